@@ -1,0 +1,108 @@
+// BigInteger: construction, decimal text, copies, sign, addition and
+// comparison.
+#include "plugin/Binding.h"
+
+namespace kv::plugin {
+namespace {
+
+const RecordRelease<BigInteger, ReleaseInteger> releaseBigInteger;
+
+void Construct(void* self) {
+    if (!self) return;
+    BigInteger& r = rec<BigInteger>(self);
+    ReleaseInteger(r);
+    r = {};
+}
+
+// Unreadable text leaves zero behind.
+bool parseInto(BigInteger& r, void* str) {
+    ReleaseInteger(r);
+    r = {};
+    return ParseDecimal(r, text(str).c_str());
+}
+
+void ConstructFromString(void* self, void* str) {
+    if (self && !parseInto(rec<BigInteger>(self), str)) raise(Cls::BadInput);
+}
+
+void ConstructFromInteger(void* self, std::int32_t x) {
+    if (self) SetFromInt32(rec<BigInteger>(self), x);
+}
+
+void* Str(void* self) {
+    if (!self) return emptyString();
+    return hostString(FormatDecimal(rec<BigInteger>(self)));
+}
+
+void* Copy(void* self) {
+    if (!self) return nullptr;
+    return make<BigInteger>([&](BigInteger& r) { CopyInteger(r, rec<BigInteger>(self)); });
+}
+
+void* Negate(void* self) {
+    if (!self) return nullptr;
+    return make<BigInteger>([&](BigInteger& r) {
+        CopyInteger(r, rec<BigInteger>(self));
+        r.size = -r.size;
+    });
+}
+
+void* Abs(void* self) {
+    if (!self) return nullptr;
+    return make<BigInteger>([&](BigInteger& r) {
+        CopyInteger(r, rec<BigInteger>(self));
+        if (r.size < 0) r.size = -r.size;
+    });
+}
+
+void* Add(void* self, void* x) {
+    if (!self) return nullptr;
+    if (!x) return self;
+    return make<BigInteger>([&](BigInteger& r) { AddSigned(r, rec<BigInteger>(self), rec<BigInteger>(x)); });
+}
+
+void* Subtract(void* self, void* x) {
+    if (!self) return nullptr;
+    if (!x) return self;
+    return make<BigInteger>([&](BigInteger& r) { SubtractSigned(r, rec<BigInteger>(self), rec<BigInteger>(x)); });
+}
+
+std::int32_t Compare(void* self, void* x) {
+    if (!self || !x) return 0;
+    return CompareSigned(rec<BigInteger>(self), rec<BigInteger>(x));
+}
+
+void* EquateBI_BI(void* x) {
+    if (!x) return nilObject();
+    return Copy(x);
+}
+
+// The new object is returned even when the text is unreadable, holding 0.
+void* EquateBI_S(void* str) {
+    return make<BigInteger>([&](BigInteger& r) {
+        if (!parseInto(r, str)) raise(Cls::BadInput);
+    });
+}
+
+const Bindings methods(Cls::BigInteger, {
+    {"Constructor()", Construct},
+    {"Constructor(inputString As String)", ConstructFromString},
+    {"Constructor(x As Integer)", ConstructFromInteger},
+    {"Str() As String", Str},
+    {"Operator_Convert() As BigInteger", Copy},
+    {"Operator_Negate() As BigInteger", Negate},
+    {"kvAbs() As BigInteger", Abs},
+    {"Operator_Add(x As BigInteger) As BigInteger", Add},
+    {"Operator_Subtract(x As BigInteger) As BigInteger", Subtract},
+    {"Operator_Compare(x As BigInteger) As Integer", Compare},
+});
+
+const Bindings globals(1, {
+    {"Str(x As BigInteger) As String", Str},
+    {"kvAbsBI(x As BigInteger) As BigInteger", Abs},
+    {"kvEquateBI_BI(x As BigInteger) As BigInteger", EquateBI_BI},
+    {"kvEquateBI_S(inputString As String) As BigInteger", EquateBI_S},
+});
+
+} // namespace
+} // namespace kv::plugin

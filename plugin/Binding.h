@@ -1,0 +1,156 @@
+// What every binding file needs: registration of declarations, records of
+// host objects, result objects, exceptions and strings.
+//
+// A binding file (plugin/BindSomething.cpp) holds its bindings and registers
+// them itself; there is no central list to edit:
+//
+//   #include "plugin/Binding.h"
+//   namespace kv::plugin {
+//   namespace {
+//   void* Add(void* self, void* x) {
+//       if (!self) return nullptr;   // nil receiver: nil
+//       if (!x) return self;         // nil argument: the receiver
+//       return make<BigInteger>([&](BigInteger& r) {
+//           AddSigned(r, rec<BigInteger>(self), rec<BigInteger>(x));
+//       });
+//   }
+//   const Bindings methods(Cls::BigInteger, {
+//       {"Operator_Add(x As BigInteger) As BigInteger", Add},
+//   });
+//   const Bindings table1(1, {  // global table 1..7
+//       {"kvAbsBI(x As BigInteger) As BigInteger", AbsGlobal},
+//   });
+//   } // namespace
+//   } // namespace kv::plugin
+//
+// The declaration text is the signature the host calls with: objects and
+// strings are void* (null for Nil), Boolean is bool, Integer/INT32 int32_t,
+// the other machine types at their width, Double double, ByRef a pointer to
+// the caller's slot. Class methods take the receiver first. The text must
+// match the declaration lists in tests/data/declarations character for
+// character; a test checks it.
+//
+// Ownership: make()/newObject() and the string builders hand over one
+// reference, which returning the object passes on to the host. Check domains
+// before creating the result where you can: an object created and then not
+// returned is reclaimed by our host, but not necessarily by others.
+#pragma once
+#include <cstdint>
+#include <cstdlib>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "integer/BigInteger.h"
+#include "plugin/ClassRecords.h"
+#include "plugin/Host.h"
+
+namespace kv {
+struct BigFloat;
+struct BigComplex;
+struct ComplexVector;
+struct BigFraction;
+struct BigPoly;
+struct BigMatrix;
+} // namespace kv
+
+namespace kv::plugin {
+
+// ---- registration ----
+
+struct Binding {
+    const char* declaration;
+    void* implementation;
+    template <class R, class... A>
+    Binding(const char* decl, R (*fn)(A...))
+        : declaration(decl), implementation(reinterpret_cast<void*>(fn)) {}
+};
+
+// Appends bindings to a class's method table or to global table 1..7 while the
+// plugin is being loaded; order within a table is not significant.
+class Bindings {
+public:
+    Bindings(Cls cls, std::initializer_list<Binding> list);
+    Bindings(int globalTable, std::initializer_list<Binding> list);
+};
+
+// The collected tables (read by the entry point and by tests).
+std::vector<MethodRecord>& ClassTable(Cls cls);
+std::vector<MethodRecord>& GlobalTable(int table);  // 1..7
+
+// Runs after registration, at the end of the entry point, for start-up
+// settings that belong to a layer (precision, output digits, the seed):
+//   const StartupStep outputDefaults([] { ... });
+struct StartupStep {
+    explicit StartupStep(void (*step)());
+};
+std::vector<void (*)()>& StartupSteps();
+
+// ---- records ----
+
+template <class T> struct ClassOfRecord;  // record type -> host class
+template <> struct ClassOfRecord<BigInteger> { static constexpr Cls value = Cls::BigInteger; };
+template <> struct ClassOfRecord<BigFloat> { static constexpr Cls value = Cls::BigFloat; };
+template <> struct ClassOfRecord<BigComplex> { static constexpr Cls value = Cls::BigComplex; };
+template <> struct ClassOfRecord<ComplexVector> { static constexpr Cls value = Cls::ComplexVector; };
+template <> struct ClassOfRecord<BigFraction> { static constexpr Cls value = Cls::BigFraction; };
+template <> struct ClassOfRecord<BigPoly> { static constexpr Cls value = Cls::BigPoly; };
+template <> struct ClassOfRecord<BigMatrix> { static constexpr Cls value = Cls::BigMatrix; };
+template <class T> inline constexpr Cls classOf = ClassOfRecord<T>::value;
+
+// The record of a non-nil object of T's class.
+template <class T> T& rec(void* object) {
+    return *static_cast<T*>(RecordData(classOf<T>, object));
+}
+// Null for a nil object.
+template <class T> T* recordOf(void* object) {
+    return static_cast<T*>(RecordData(classOf<T>, object));
+}
+
+// Declares how a class's record releases its storage; the host calls it when
+// an object dies. One per value class, in that class's binding file:
+//   const RecordRelease<BigInteger, ReleaseInteger> releaseBigInteger;
+template <class T, void (*Release)(T&)> struct RecordRelease {
+    RecordRelease() {
+        ClassRecord& c = ClassRecordOf(classOf<T>);
+        c.dataSize = sizeof(T);
+        c.destructor = [](void* data) { Release(*static_cast<T*>(data)); };
+    }
+};
+
+// ---- objects and exceptions ----
+
+// A new object of class c; on failure raises kvNilObjectException and
+// returns null.
+void* newObject(Cls c);
+
+// Creates the result object of T's class and computes into its record:
+//   return make<BigInteger>([&](BigInteger& r) { CopyInteger(r, rec<BigInteger>(x)); });
+template <class T, class F> void* make(F&& compute) {
+    void* obj = newObject(classOf<T>);
+    if (obj) compute(rec<T>(obj));
+    return obj;
+}
+
+// Raises one of the eight exception classes; the caller returns at once.
+void raise(Cls exception);
+// raise() for bindings that return nil afterwards: return fail(Cls::BadInput);
+inline void* fail(Cls exception) {
+    raise(exception);
+    return nullptr;
+}
+// The default nil outcome of a global method: kvNilObjectException, nil.
+inline void* nilObject() { return fail(Cls::NilObject); }
+
+// ---- strings ----
+
+// The bytes of a host string as NUL-terminated text (empty for null).
+std::string text(void* hostString);
+// A UTF-8 host string holding a core-allocated buffer's text; frees buffer.
+void* hostString(char* buffer);
+void* hostString(std::string_view text);
+// The nil outcome of text-returning methods: length 0, no encoding tag.
+void* emptyString();
+
+} // namespace kv::plugin
