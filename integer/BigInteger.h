@@ -3,6 +3,7 @@
 // decimal text. Core operations take the destination first; the destination
 // may alias an operand.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 namespace kv {
@@ -44,6 +45,12 @@ std::uint32_t DivideBySmall(BigInteger& dest, const BigInteger& a, std::uint32_t
 bool ParseDecimal(BigInteger& r, const char* text);
 char* FormatDecimal(const BigInteger& x);
 bool DecimalToHexDigits(char* s);
+
+// Integer text with an exponent ('1e3', '2.5E1') is read by the floating layer,
+// which sits above this one and installs its reader here; until it does, such
+// text is unreadable.
+using ExponentTextReader = bool (*)(BigInteger& r, const char* text);
+void SetExponentTextReader(ExponentTextReader reader);
 
 // Allocation failure ends the process with status 1; every allocation of
 // limbs or text in the library goes through these.

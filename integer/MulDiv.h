@@ -18,4 +18,9 @@ void ModuloByDouble(BigInteger& dest, const BigInteger& a, double x);
 bool Power(BigInteger& dest, const BigInteger& base, std::int32_t n);
 bool PowerBigExponent(BigInteger& dest, const BigInteger& base, const BigInteger& e);
 
+// Position of the highest set bit counted from 1 (0 for 0).
+int WordBitLength(std::uint32_t w);
+// Bit length of |v|; 0 for 0 and for -2^31.
+int IntBitLength(std::int32_t v);
+
 } // namespace kv

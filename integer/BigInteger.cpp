@@ -1,0 +1,404 @@
+// The BigInteger record: memory, comparison, addition, single-limb division
+// and decimal text. Limb arithmetic is delegated to the kernels in Limbs.h.
+#include "integer/BigInteger.h"
+
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "integer/DecimalText.h"
+#include "integer/Limbs.h"
+#include "integer/MulDiv.h"
+#include "integer/Scratch.h"
+
+namespace kv {
+
+// ---------------------------------------------------------------- memory
+
+void* AllocateOrDie(std::size_t bytes) {
+    void* p = std::malloc(bytes ? bytes : 1);
+    if (!p) std::_Exit(1);
+    return p;
+}
+
+void* ReallocateOrDie(void* p, std::size_t bytes) {
+    void* q = std::realloc(p, bytes ? bytes : 1);
+    if (!q) std::_Exit(1);
+    return q;
+}
+
+std::size_t CheckedLimbCount(std::size_t n) {
+    // A count the record's signed 32-bit size cannot hold is as fatal as a
+    // failed allocation: the value cannot exist.
+    if (n > static_cast<std::size_t>(INT32_MAX)) std::_Exit(1);
+    return n;
+}
+
+static Limb* AllocateLimbs(std::size_t n) {
+    return static_cast<Limb*>(AllocateOrDie(CheckedLimbCount(n) * sizeof(Limb)));
+}
+
+void ReleaseInteger(BigInteger& r) {
+    if ((r.size != 0 || r.capacity != 0) && r.limbs) std::free(r.limbs);
+    r.capacity = 0;
+    r.size = 0;
+    r.limbs = nullptr;
+}
+
+void Resize(BigInteger& r) {
+    const std::size_t n = Magnitude(r);
+    if (n == 0) {
+        std::free(r.limbs);
+        r.capacity = 0;
+        r.limbs = nullptr;
+        return;
+    }
+    if (static_cast<std::size_t>(r.capacity) == n && r.limbs) return;
+    std::free(r.limbs);
+    r.limbs = AllocateLimbs(n);
+    r.capacity = static_cast<std::int32_t>(n);
+}
+
+void Reserve(BigInteger& r) {
+    const std::size_t n = Magnitude(r);
+    if (static_cast<std::size_t>(r.capacity) >= n && (n == 0 || r.limbs)) return;
+    std::free(r.limbs);
+    r.limbs = AllocateLimbs(n);
+    r.capacity = static_cast<std::int32_t>(n);
+}
+
+Limb* DestinationLimbs(BigInteger& r, std::size_t n) {
+    const std::size_t cap = static_cast<std::size_t>(r.capacity);
+    if (r.limbs && cap >= n && cap <= 2 * n + 16) return r.limbs;
+    std::free(r.limbs);
+    r.limbs = AllocateLimbs(n);
+    r.capacity = static_cast<std::int32_t>(n);
+    return r.limbs;
+}
+
+Limb* GrowKeep(BigInteger& r, std::size_t n) {
+    if (r.limbs && static_cast<std::size_t>(r.capacity) >= n) return r.limbs;
+    r.limbs = static_cast<Limb*>(ReallocateOrDie(r.limbs, CheckedLimbCount(n) * sizeof(Limb)));
+    r.capacity = static_cast<std::int32_t>(n);
+    return r.limbs;
+}
+
+void SetSizeNormalized(BigInteger& r, std::size_t n, bool negative) {
+    n = n ? limbs::normalizedSize(r.limbs, n) : 0;
+    if (n == 0) {
+        r.size = 0;
+        Resize(r);
+        return;
+    }
+    r.size = negative ? -static_cast<std::int32_t>(n) : static_cast<std::int32_t>(n);
+}
+
+void AssignLimbs(BigInteger& dest, const Limb* src, std::size_t n, bool negative) {
+    n = n ? limbs::normalizedSize(src, n) : 0;
+    if (n == 0) {
+        dest.size = 0;
+        Resize(dest);
+        return;
+    }
+    std::memcpy(DestinationLimbs(dest, n), src, n * sizeof(Limb));
+    dest.size = negative ? -static_cast<std::int32_t>(n) : static_cast<std::int32_t>(n);
+}
+
+void Normalize(BigInteger& r) {
+    SetSizeNormalized(r, r.limbs ? Magnitude(r) : 0, r.size < 0);
+}
+
+static bool SameRecord(const BigInteger& a, const BigInteger& b) {
+    return &a == &b || (a.size == b.size && a.capacity == b.capacity && a.limbs == b.limbs);
+}
+
+void CopyInteger(BigInteger& dest, const BigInteger& src) {
+    if (SameRecord(dest, src)) return;
+    const std::size_t n = Magnitude(src);
+    dest.size = src.size;
+    Resize(dest);
+    if (n) std::memcpy(dest.limbs, src.limbs, n * sizeof(Limb));
+}
+
+void CopyIntegerReserve(BigInteger& dest, const BigInteger& src) {
+    if (SameRecord(dest, src)) return;
+    const std::size_t n = Magnitude(src);
+    dest.size = src.size;
+    Reserve(dest);
+    if (n) std::memcpy(dest.limbs, src.limbs, n * sizeof(Limb));
+}
+
+// ---------------------------------------------------------------- setting
+
+void SetFromUInt64(BigInteger& r, std::uint64_t v) {
+    if (v == 0) {
+        r.size = 0;
+        Resize(r);
+        return;
+    }
+    Limb* p = DestinationLimbs(r, 2);
+    p[0] = static_cast<Limb>(v);
+    p[1] = static_cast<Limb>(v >> 32);
+    SetSizeNormalized(r, 2, false);
+}
+
+void SetFromInt64(BigInteger& r, std::int64_t v) {
+    const std::uint64_t m = v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+    SetFromUInt64(r, m);
+    if (v < 0) r.size = -r.size;
+}
+
+void SetFromInt32(BigInteger& r, std::int32_t v) {
+    SetFromInt64(r, v);
+}
+
+void SetFromDouble(BigInteger& r, double x) {
+    // Outside the signed 64-bit range a finite double is already an exact
+    // integer, so it converts exactly; NaN and the infinities give 0.
+    if (!std::isfinite(x) || x == 0) {
+        SetFromInt64(r, 0);
+        return;
+    }
+    const double t = std::trunc(x);
+    if (std::fabs(t) < 9223372036854775808.0) {
+        SetFromInt64(r, static_cast<std::int64_t>(t));
+        return;
+    }
+    int e = 0;
+    const double m = std::frexp(std::fabs(t), &e);  // |t| = m * 2^e, 0.5 <= m < 1
+    SetFromUInt64(r, static_cast<std::uint64_t>(std::ldexp(m, 64)));
+    ShiftLeft(r, r, e - 64);
+    if (t < 0) r.size = -r.size;
+}
+
+// ---------------------------------------------------------------- comparison
+
+int CompareMagnitude(const BigInteger& a, const BigInteger& b) {
+    // Tolerates unnormalized operands: top zero limbs do not count.
+    const std::size_t an = a.limbs ? limbs::normalizedSize(a.limbs, Magnitude(a)) : 0;
+    const std::size_t bn = b.limbs ? limbs::normalizedSize(b.limbs, Magnitude(b)) : 0;
+    if (an != bn) return an < bn ? -1 : 1;
+    return an ? limbs::cmp(a.limbs, b.limbs, an) : 0;
+}
+
+int CompareSigned(const BigInteger& a, const BigInteger& b) {
+    const int k = CompareMagnitude(a, b);
+    const bool an = a.size < 0, bn = b.size < 0;
+    if (k == 0) return an == bn ? 0 : (bn ? 1 : -1);
+    if (k > 0) return an ? -1 : 1;
+    return bn ? 1 : -1;
+}
+
+// ---------------------------------------------------------------- addition
+
+// dest := sa*|a| + sb*|b| where the signs are given as flags. The add and sub
+// kernels work in place, so an aliased destination is grown keeping its limbs
+// and the operand pointers are read only after that.
+static void AddWithSigns(BigInteger& dest, const BigInteger& a, bool aNeg,
+                         const BigInteger& b, bool bNeg) {
+    const std::size_t an = Magnitude(a), bn = Magnitude(b);
+    if (an == 0 && bn == 0) {
+        dest.size = 0;
+        Resize(dest);
+        return;
+    }
+    const bool aliased = &dest == &a || &dest == &b;
+    if (aNeg == bNeg) {
+        const bool aLonger = an >= bn;
+        const BigInteger& x = aLonger ? a : b;
+        const BigInteger& y = aLonger ? b : a;
+        const std::size_t xn = aLonger ? an : bn, yn = aLonger ? bn : an;
+        Limb* r = aliased ? GrowKeep(dest, xn + 1) : DestinationLimbs(dest, xn + 1);
+        Limb carry = yn ? limbs::add(r, x.limbs, xn, y.limbs, yn)
+                        : (x.limbs != r ? (std::memcpy(r, x.limbs, xn * sizeof(Limb)), Limb{0}) : Limb{0});
+        r[xn] = carry;
+        SetSizeNormalized(dest, xn + 1, aNeg);
+        return;
+    }
+    int k = CompareMagnitude(a, b);
+    if (k == 0) {
+        dest.size = 0;
+        Resize(dest);
+        return;
+    }
+    const BigInteger& x = k > 0 ? a : b;
+    const BigInteger& y = k > 0 ? b : a;
+    const bool neg = k > 0 ? aNeg : bNeg;
+    const std::size_t xn = Magnitude(x), yn = Magnitude(y);
+    Limb* r = aliased ? GrowKeep(dest, xn) : DestinationLimbs(dest, xn);
+    if (yn) {
+        limbs::sub(r, x.limbs, xn, y.limbs, yn);
+    } else if (x.limbs != r) {
+        std::memcpy(r, x.limbs, xn * sizeof(Limb));
+    }
+    SetSizeNormalized(dest, xn, neg);
+}
+
+void AddMagnitude(BigInteger& dest, const BigInteger& a, const BigInteger& b) {
+    AddWithSigns(dest, a, false, b, false);
+}
+
+int SubtractMagnitude(BigInteger& dest, const BigInteger& a, const BigInteger& b) {
+    if (CompareMagnitude(a, b) < 0) return 1;  // outside the contract: dest untouched
+    AddWithSigns(dest, a, false, b, true);
+    return 0;
+}
+
+void AddSigned(BigInteger& dest, const BigInteger& a, const BigInteger& b) {
+    AddWithSigns(dest, a, a.size < 0, b, b.size < 0);
+}
+
+void SubtractSigned(BigInteger& dest, const BigInteger& a, const BigInteger& b) {
+    AddWithSigns(dest, a, a.size < 0, b, b.size > 0);
+}
+
+// ---------------------------------------------------------------- single limb
+
+static std::uint32_t DivideByLimb(BigInteger& dest, const BigInteger& a, Limb v, bool negative) {
+    const std::size_t n = Magnitude(a);
+    if (n == 0) {
+        dest.size = 0;
+        Resize(dest);
+        return 0;
+    }
+    // divrem_1 runs from the top limb down, so it may write over its input.
+    Limb* q = &dest == &a ? dest.limbs : DestinationLimbs(dest, n);
+    const Limb rem = limbs::divrem_1(q, a.limbs, n, v);
+    SetSizeNormalized(dest, n, negative);
+    return rem;
+}
+
+std::uint32_t DivideBySingleLimb(BigInteger& dest, const BigInteger& a, const BigInteger& d) {
+    if (d.size != 1 && d.size != -1) return 0;
+    const Limb v = d.limbs[0];
+    if (v == 0) return 0;
+    return DivideByLimb(dest, a, v, (a.size < 0) != (d.size < 0));
+}
+
+std::uint32_t DivideBySmall(BigInteger& dest, const BigInteger& a, std::uint32_t v) {
+    if (v == 0) return 0;
+    return DivideByLimb(dest, a, v, a.size < 0);
+}
+
+// ---------------------------------------------------------------- text
+
+static ExponentTextReader exponentReader = nullptr;
+
+void SetExponentTextReader(ExponentTextReader reader) { exponentReader = reader; }
+
+static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool ParseDecimal(BigInteger& r, const char* text) {
+    r.size = 0;
+    Resize(r);
+    if (!text || text[0] == 0 || (text[0] == '0' && text[1] == 0)) return true;
+    if (std::strpbrk(text, "eE")) {
+        if (exponentReader && exponentReader(r, text)) return true;
+        r.size = 0;
+        Resize(r);
+        return false;
+    }
+    static ScratchArray<char> copy;
+    const std::size_t len = std::strlen(text);
+    char* s = copy.get(len + 1);
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < len; ++i)
+        if (text[i] != ' ') s[n++] = text[i];
+    s[n] = 0;
+    if (char* dot = static_cast<char*>(std::memchr(s, '.', n))) {
+        n = static_cast<std::size_t>(dot - s);
+        bool digit = false;
+        for (std::size_t i = 0; i < n && !digit; ++i) digit = IsDigit(s[i]);
+        if (!digit) return true;
+        *dot = 0;
+    }
+    if (n == 0) return true;
+    bool negative = false;
+    std::size_t i = 0;
+    if (s[0] == '+' || s[0] == '-') {
+        negative = s[0] == '-';
+        i = 1;
+    } else if (!IsDigit(s[0])) {
+        return false;
+    }
+    for (std::size_t j = i; j < n; ++j)
+        if (!IsDigit(s[j])) return false;
+    while (i < n && s[i] == '0') ++i;
+    if (i == n) return true;
+    const std::size_t digits = n - i;
+    Limb* p = DestinationLimbs(r, DecimalLimbBound(digits));
+    const std::size_t limbCount = DecimalToLimbs(p, s + i, digits);
+    SetSizeNormalized(r, limbCount, negative);
+    return true;
+}
+
+char* FormatDecimal(const BigInteger& x) {
+    const std::size_t n = Magnitude(x);
+    char* out = static_cast<char*>(AllocateOrDie(16 * n + 10));
+    if (n == 0) {
+        std::memcpy(out, "0", 2);
+        return out;
+    }
+    char* p = out;
+    if (x.size < 0) *p++ = '-';
+    const std::size_t written = LimbsToDecimal(p, x.limbs, n);
+    p[written] = 0;
+    return out;
+}
+
+// The literal repeated division of a base-100 string by 16: kept for input with
+// leading zeros, whose output keeps some leading zeros in a way only this
+// procedure defines.
+static void DecimalToHexSlow(char* s, std::size_t len) {
+    std::vector<unsigned char> d;
+    d.reserve(len / 2 + 1);
+    std::size_t i = len % 2;
+    if (i) d.push_back(static_cast<unsigned char>(s[0] - '0'));
+    for (; i < len; i += 2) d.push_back(static_cast<unsigned char>((s[i] - '0') * 10 + (s[i + 1] - '0')));
+    std::size_t start = 0, out = 0;
+    while (start < d.size()) {
+        unsigned rem = 0;
+        for (std::size_t k = start; k < d.size(); ++k) {
+            const unsigned cur = rem * 100 + d[k];
+            d[k] = static_cast<unsigned char>(cur / 16);
+            rem = cur % 16;
+        }
+        s[out++] = "0123456789ABCDEF"[rem];
+        if (d[start] == 0) ++start;
+    }
+    for (std::size_t a = 0, b = out; a + 1 < b; ++a, --b) std::swap(s[a], s[b - 1]);
+    s[out] = 0;
+}
+
+bool DecimalToHexDigits(char* s) {
+    const std::size_t len = std::strlen(s);
+    if (len == 0) return false;
+    for (std::size_t i = 0; i < len; ++i)
+        if (!IsDigit(s[i])) return false;
+    if (len == 1) return true;
+    if (s[0] == '0') {
+        DecimalToHexSlow(s, len);
+        return true;
+    }
+    // Without leading zeros the division procedure yields exactly the
+    // hexadecimal digits of the value, which the limb conversion gives faster.
+    static ScratchArray<Limb> buf;
+    Limb* p = buf.get(DecimalLimbBound(len));
+    const std::size_t n = DecimalToLimbs(p, s, len);
+    static const char hex[] = "0123456789ABCDEF";
+    std::size_t out = 0;
+    bool started = false;
+    for (std::size_t i = n; i-- > 0;) {
+        for (int shift = 28; shift >= 0; shift -= 4) {
+            const unsigned h = (p[i] >> shift) & 15;
+            if (!started && h == 0) continue;
+            started = true;
+            s[out++] = hex[h];
+        }
+    }
+    s[out] = 0;
+    return true;
+}
+
+} // namespace kv

@@ -1,0 +1,213 @@
+// Basic limb kernels and the schoolbook multiplication and long division that
+// the fast methods fall back on for small sizes.
+//
+// In-place use: add/sub/mul_1/addmul_1/submul_1/add_1/sub_1 may have r equal
+// to an input (same start); lshift may write at r >= a, rshift and divrem_1 at
+// r <= a (divrem_1 also q == a).
+#include <cstring>
+#include <vector>
+
+#include "integer/Limbs.h"
+
+namespace kv::limbs {
+
+using u64 = std::uint64_t;
+
+int cmp(const Limb* a, const Limb* b, size_t n) {
+    while (n--) {
+        if (a[n] != b[n]) return a[n] < b[n] ? -1 : 1;
+    }
+    return 0;
+}
+
+size_t normalizedSize(const Limb* a, size_t n) {
+    while (n && a[n - 1] == 0) --n;
+    return n;
+}
+
+Limb add_n(Limb* r, const Limb* a, const Limb* b, size_t n) {
+    u64 c = 0;
+    for (size_t i = 0; i < n; ++i) {
+        c += static_cast<u64>(a[i]) + b[i];
+        r[i] = static_cast<Limb>(c);
+        c >>= 32;
+    }
+    return static_cast<Limb>(c);
+}
+
+Limb add_1(Limb* r, const Limb* a, size_t n, Limb b) {
+    size_t i = 0;
+    for (; i < n && b; ++i) {
+        const Limb s = a[i] + b;
+        b = s < b;
+        r[i] = s;
+    }
+    if (r != a && i < n) std::memcpy(r + i, a + i, (n - i) * sizeof(Limb));
+    return b;
+}
+
+Limb add(Limb* r, const Limb* a, size_t an, const Limb* b, size_t bn) {
+    const Limb c = add_n(r, a, b, bn);
+    return add_1(r + bn, a + bn, an - bn, c);
+}
+
+Limb sub_n(Limb* r, const Limb* a, const Limb* b, size_t n) {
+    Limb borrow = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const u64 d = static_cast<u64>(a[i]) - b[i] - borrow;
+        r[i] = static_cast<Limb>(d);
+        borrow = static_cast<Limb>(d >> 63);
+    }
+    return borrow;
+}
+
+Limb sub_1(Limb* r, const Limb* a, size_t n, Limb b) {
+    size_t i = 0;
+    for (; i < n && b; ++i) {
+        const Limb x = a[i];
+        r[i] = x - b;
+        b = x < b;
+    }
+    if (r != a && i < n) std::memcpy(r + i, a + i, (n - i) * sizeof(Limb));
+    return b;
+}
+
+Limb sub(Limb* r, const Limb* a, size_t an, const Limb* b, size_t bn) {
+    const Limb borrow = sub_n(r, a, b, bn);
+    return sub_1(r + bn, a + bn, an - bn, borrow);
+}
+
+Limb mul_1(Limb* r, const Limb* a, size_t n, Limb b) {
+    u64 c = 0;
+    for (size_t i = 0; i < n; ++i) {
+        c += static_cast<u64>(a[i]) * b;
+        r[i] = static_cast<Limb>(c);
+        c >>= 32;
+    }
+    return static_cast<Limb>(c);
+}
+
+Limb addmul_1(Limb* r, const Limb* a, size_t n, Limb b) {
+    u64 c = 0;
+    for (size_t i = 0; i < n; ++i) {
+        c += static_cast<u64>(a[i]) * b + r[i];  // < 2^64: (2^32-1)^2 + 2(2^32-1)
+        r[i] = static_cast<Limb>(c);
+        c >>= 32;
+    }
+    return static_cast<Limb>(c);
+}
+
+Limb submul_1(Limb* r, const Limb* a, size_t n, Limb b) {
+    u64 c = 0;
+    for (size_t i = 0; i < n; ++i) {
+        c += static_cast<u64>(a[i]) * b;
+        const Limb lo = static_cast<Limb>(c);
+        c >>= 32;
+        const Limb x = r[i];
+        r[i] = x - lo;
+        c += x < lo;
+    }
+    return static_cast<Limb>(c);
+}
+
+Limb lshift(Limb* r, const Limb* a, size_t n, unsigned cnt) {
+    const unsigned back = 32 - cnt;
+    const Limb out = a[n - 1] >> back;
+    for (size_t i = n - 1; i > 0; --i) r[i] = (a[i] << cnt) | (a[i - 1] >> back);
+    r[0] = a[0] << cnt;
+    return out;
+}
+
+Limb rshift(Limb* r, const Limb* a, size_t n, unsigned cnt) {
+    const unsigned back = 32 - cnt;
+    const Limb out = a[0] << back;
+    for (size_t i = 0; i + 1 < n; ++i) r[i] = (a[i] >> cnt) | (a[i + 1] << back);
+    r[n - 1] = a[n - 1] >> cnt;
+    return out;
+}
+
+Limb divrem_1(Limb* q, const Limb* a, size_t n, Limb d) {
+    u64 rem = 0;
+    for (size_t i = n; i-- > 0;) {
+        const u64 cur = (rem << 32) | a[i];
+        q[i] = static_cast<Limb>(cur / d);
+        rem = cur % d;
+    }
+    return static_cast<Limb>(rem);
+}
+
+void mul_basecase(Limb* r, const Limb* a, size_t an, const Limb* b, size_t bn) {
+    r[an] = mul_1(r, a, an, b[0]);
+    for (size_t j = 1; j < bn; ++j) r[an + j] = addmul_1(r + j, a, an, b[j]);
+}
+
+void sqr_basecase(Limb* r, const Limb* a, size_t n) {
+    if (n == 1) {
+        const u64 s = static_cast<u64>(a[0]) * a[0];
+        r[0] = static_cast<Limb>(s);
+        r[1] = static_cast<Limb>(s >> 32);
+        return;
+    }
+    // Cross products a[i]*a[j], i < j, once; then doubled; then the squares.
+    std::memset(r, 0, 2 * n * sizeof(Limb));
+    for (size_t i = 0; i + 1 < n; ++i) r[i + n] = addmul_1(r + 2 * i + 1, a + i + 1, n - i - 1, a[i]);
+    r[2 * n - 1] = lshift(r, r, 2 * n - 1, 1);
+    u64 c = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const u64 s = static_cast<u64>(a[i]) * a[i];
+        c += static_cast<u64>(r[2 * i]) + static_cast<Limb>(s);
+        r[2 * i] = static_cast<Limb>(c);
+        c >>= 32;
+        c += static_cast<u64>(r[2 * i + 1]) + (s >> 32);
+        r[2 * i + 1] = static_cast<Limb>(c);
+        c >>= 32;
+    }
+}
+
+static unsigned LeadingZeros(Limb x) { return static_cast<unsigned>(__builtin_clz(x)); }
+
+void divrem_basecase(Limb* q, Limb* r, const Limb* a, size_t an, const Limb* d, size_t dn) {
+    // Normalize so the divisor's top bit is set; then the quotient digit from
+    // the top three remainder limbs over the top two divisor limbs is exact or
+    // one too large, and the add-back step fixes the rare second case.
+    static std::vector<Limb> work;
+    work.resize(an + 1 + dn);
+    Limb* u = work.data();
+    Limb* v = u + an + 1;
+    const unsigned s = LeadingZeros(d[dn - 1]);
+    if (s) {
+        lshift(v, d, dn, s);
+        u[an] = lshift(u, a, an, s);
+    } else {
+        std::memcpy(v, d, dn * sizeof(Limb));
+        std::memcpy(u, a, an * sizeof(Limb));
+        u[an] = 0;
+    }
+    const u64 d1 = v[dn - 1], d0 = v[dn - 2];
+    constexpr u64 B = u64{1} << 32;
+    for (size_t j = an - dn + 1; j-- > 0;) {
+        const u64 num = (static_cast<u64>(u[j + dn]) << 32) | u[j + dn - 1];
+        u64 qhat = num / d1;
+        u64 rhat = num % d1;
+        while (qhat >= B || qhat * d0 > ((rhat << 32) | u[j + dn - 2])) {
+            --qhat;
+            rhat += d1;
+            if (rhat >= B) break;
+        }
+        const Limb borrow = submul_1(u + j, v, dn, static_cast<Limb>(qhat));
+        const Limb top = u[j + dn];
+        u[j + dn] = top - borrow;
+        if (top < borrow) {
+            --qhat;
+            u[j + dn] += add_n(u + j, u + j, v, dn);
+        }
+        q[j] = static_cast<Limb>(qhat);
+    }
+    if (s) {
+        rshift(r, u, dn, s);
+    } else {
+        std::memcpy(r, u, dn * sizeof(Limb));
+    }
+}
+
+} // namespace kv::limbs
