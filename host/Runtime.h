@@ -155,8 +155,9 @@ public:
     std::size_t liveObjects() const;  // objects not yet destroyed (tests)
     std::size_t liveStrings() const;
 
+    struct Impl;  // host-internal
+
 private:
-    struct Impl;
     std::unique_ptr<Impl> impl_;
 };
 

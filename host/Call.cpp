@@ -1,0 +1,228 @@
+// Calling a binding with the C calling convention its declaration implies.
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include "host/RuntimeImpl.h"
+
+namespace host {
+namespace {
+
+ffi_type* ffiType(TypeKind k) {
+    switch (k) {
+    case TypeKind::Void: return &ffi_type_void;
+    case TypeKind::Boolean: return &ffi_type_uint8;
+    case TypeKind::Integer: return &ffi_type_sint32;
+    case TypeKind::Int8: return &ffi_type_sint8;
+    case TypeKind::UInt8: return &ffi_type_uint8;
+    case TypeKind::Int16: return &ffi_type_sint16;
+    case TypeKind::UInt16: return &ffi_type_uint16;
+    case TypeKind::Int32: return &ffi_type_sint32;
+    case TypeKind::UInt32: return &ffi_type_uint32;
+    case TypeKind::Int64: return &ffi_type_sint64;
+    case TypeKind::UInt64: return &ffi_type_uint64;
+    case TypeKind::Double: return &ffi_type_double;
+    case TypeKind::String:
+    case TypeKind::Object: return &ffi_type_pointer;
+    }
+    return &ffi_type_void;
+}
+
+bool isSigned(TypeKind k) {
+    return k == TypeKind::Integer || k == TypeKind::Int8 || k == TypeKind::Int16 || k == TypeKind::Int32 ||
+           k == TypeKind::Int64;
+}
+
+// One argument or result in its machine form.
+union Slot {
+    std::uint8_t u8;
+    std::int8_t i8;
+    std::uint16_t u16;
+    std::int16_t i16;
+    std::uint32_t u32;
+    std::int32_t i32;
+    std::uint64_t u64;
+    std::int64_t i64;
+    double d;
+    void* p;
+    ffi_arg widened;
+};
+
+// The value as the parameter type, whichever kind the caller filled in.
+Slot toSlot(const Value& v, TypeKind k) {
+    std::int64_t i = v.kind == TypeKind::Double ? static_cast<std::int64_t>(v.d)
+                   : v.kind == TypeKind::Boolean ? v.b
+                   : isSigned(v.kind)            ? v.i
+                                                 : static_cast<std::int64_t>(v.u);
+    Slot s{};
+    switch (k) {
+    case TypeKind::Boolean: s.u8 = v.kind == TypeKind::Boolean ? v.b : i != 0; break;
+    case TypeKind::Integer:
+    case TypeKind::Int32: s.i32 = static_cast<std::int32_t>(i); break;
+    case TypeKind::Int8: s.i8 = static_cast<std::int8_t>(i); break;
+    case TypeKind::UInt8: s.u8 = static_cast<std::uint8_t>(i); break;
+    case TypeKind::Int16: s.i16 = static_cast<std::int16_t>(i); break;
+    case TypeKind::UInt16: s.u16 = static_cast<std::uint16_t>(i); break;
+    case TypeKind::UInt32: s.u32 = static_cast<std::uint32_t>(i); break;
+    case TypeKind::Int64: s.i64 = i; break;
+    case TypeKind::UInt64: s.u64 = v.kind == TypeKind::Double ? static_cast<std::uint64_t>(v.d)
+                                   : isSigned(v.kind)         ? static_cast<std::uint64_t>(v.i)
+                                                              : v.u;
+        break;
+    case TypeKind::Double: s.d = v.kind == TypeKind::Double ? v.d
+                               : isSigned(v.kind)         ? static_cast<double>(v.i)
+                                                          : static_cast<double>(v.u);
+        break;
+    case TypeKind::String: s.p = v.str.get(); break;
+    case TypeKind::Object: s.p = v.obj.get(); break;
+    case TypeKind::Void: break;
+    }
+    return s;
+}
+
+// A machine value read back from a slot; small results arrive widened.
+Value fromSlot(const Slot& s, TypeKind k, bool widened) {
+    switch (k) {
+    case TypeKind::Boolean: return Value::boolean((widened ? static_cast<std::uint8_t>(s.widened) : s.u8) != 0);
+    case TypeKind::Integer:
+    case TypeKind::Int32: return Value::integer(widened ? static_cast<std::int32_t>(s.widened) : s.i32, k);
+    case TypeKind::Int8: return Value::integer(widened ? static_cast<std::int8_t>(s.widened) : s.i8, k);
+    case TypeKind::Int16: return Value::integer(widened ? static_cast<std::int16_t>(s.widened) : s.i16, k);
+    case TypeKind::Int64: return Value::integer(s.i64, k);
+    case TypeKind::UInt8: return Value::unsignedInt(widened ? static_cast<std::uint8_t>(s.widened) : s.u8, k);
+    case TypeKind::UInt16: return Value::unsignedInt(widened ? static_cast<std::uint16_t>(s.widened) : s.u16, k);
+    case TypeKind::UInt32: return Value::unsignedInt(widened ? static_cast<std::uint32_t>(s.widened) : s.u32, k);
+    case TypeKind::UInt64: return Value::unsignedInt(s.u64, k);
+    case TypeKind::Double: return Value::real(s.d);
+    default: return {};
+    }
+}
+
+bool isTwoObjectConvert(const MethodInfo& m) {
+    return m.owner && m.sig.name == "Operator_Convert" && m.sig.params.empty() &&
+           m.sig.result.kind == TypeKind::Object && m.sig.result.cls == m.owner &&
+           (m.owner->name == "BigFloat" || m.owner->name == "BigComplex");
+}
+
+} // namespace
+
+const Runtime::Impl::Prepared& Runtime::Impl::prepare(const MethodInfo& m) {
+    auto& slot = prepared[&m];
+    if (slot) return *slot;
+    auto p = std::make_unique<Prepared>();
+    p->twoObject = isTwoObjectConvert(m);
+    if (m.owner) p->types.push_back(&ffi_type_pointer);
+    if (p->twoObject) p->types.push_back(&ffi_type_pointer);
+    for (const Param& prm : m.sig.params) p->types.push_back(prm.byRef ? &ffi_type_pointer : ffiType(prm.type.kind));
+    ffi_type* result = p->twoObject ? &ffi_type_void : ffiType(m.sig.result.kind);
+    if (ffi_prep_cif(&p->cif, FFI_DEFAULT_ABI, static_cast<unsigned>(p->types.size()), result, p->types.data()) !=
+        FFI_OK)
+        std::abort();
+    slot = std::move(p);
+    return *slot;
+}
+
+CallResult Runtime::call(const MethodInfo& m, const ObjRef& receiver, std::vector<Value>& args) {
+    Impl& rt = *impl_;
+    CallResult out;
+    auto mismatch = [&] {
+        out.exception = newException("TypeMismatchException");
+        return out;
+    };
+    if (args.size() != m.sig.params.size()) return mismatch();
+    if (m.owner && receiver && !receiver.cls()->isA(m.owner)) return mismatch();
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const TypeRef& t = m.sig.params[i].type;
+        if (t.kind == TypeKind::Object && args[i].obj && !args[i].obj.cls()->isA(t.cls)) return mismatch();
+    }
+
+    const Impl::Prepared& prep = rt.prepare(m);
+    const std::size_t n = prep.types.size();
+    std::vector<Slot> slots(n);
+    std::vector<void*> byRefPointers(n);
+    std::vector<void*> argv(n);
+    std::size_t k = 0;
+    ObjRef dest;
+    if (m.owner) {
+        if (prep.twoObject) {
+            dest = newObject(m.owner);
+            slots[k].p = dest.get();
+            argv[k] = &slots[k];
+            ++k;
+        }
+        slots[k].p = receiver.get();
+        argv[k] = &slots[k];
+        ++k;
+    }
+    const std::size_t first = k;
+    for (std::size_t i = 0; i < args.size(); ++i, ++k) {
+        const Param& prm = m.sig.params[i];
+        slots[k] = toSlot(args[i], prm.type.kind);
+        if (prm.byRef) {
+            byRefPointers[k] = &slots[k];
+            argv[k] = &byRefPointers[k];
+        } else {
+            argv[k] = &slots[k];
+        }
+    }
+
+    std::vector<ObjectHeader*> savedCreated;
+    std::vector<StringObject*> savedStrings;
+    savedCreated.swap(rt.created);
+    savedStrings.swap(rt.createdStrings);
+    ObjectHeader* savedPending = std::exchange(rt.pending, nullptr);
+    Slot result{};
+    {
+        CurrentGuard guard(&rt);
+        ffi_call(const_cast<ffi_cif*>(&prep.cif), FFI_FN(m.impl), &result, argv.data());
+    }
+
+    // Who owns what came back: new objects and strings are adopted, the
+    // caller's own are retained.
+    auto adoptObject = [&](void* p) -> ObjRef {
+        auto* o = static_cast<ObjectHeader*>(p);
+        if (!o) return {};
+        auto it = std::find(rt.created.begin(), rt.created.end(), o);
+        if (it == rt.created.end()) return ObjRef::retain(o);
+        rt.created.erase(it);
+        return ObjRef(o);
+    };
+    auto adoptString = [&](void* p) -> StrRef {
+        auto* s = static_cast<StringObject*>(p);
+        if (!s) return {};
+        auto it = std::find(rt.createdStrings.begin(), rt.createdStrings.end(), s);
+        if (it == rt.createdStrings.end()) return StrRef::retain(s);
+        rt.createdStrings.erase(it);
+        return StrRef(s);
+    };
+
+    const TypeKind rk = m.sig.result.kind;
+    if (prep.twoObject) out.value = Value::object(dest);
+    else if (rk == TypeKind::Object) out.value = Value::object(adoptObject(result.p));
+    else if (rk == TypeKind::String) out.value = Value::string(adoptString(result.p));
+    else out.value = fromSlot(result, rk, true);
+
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const Param& prm = m.sig.params[i];
+        if (!prm.byRef) continue;
+        const Slot& s = slots[first + i];
+        if (prm.type.kind == TypeKind::Object) args[i] = Value::object(adoptObject(s.p));
+        else if (prm.type.kind == TypeKind::String) args[i] = Value::string(adoptString(s.p));
+        else args[i] = fromSlot(s, prm.type.kind, false);
+    }
+
+    if (rt.pending) out.exception = ObjRef(std::exchange(rt.pending, nullptr));
+    rt.pending = savedPending;
+    // Whatever the binding made and dropped.
+    std::vector<ObjectHeader*> leftObjects;
+    std::vector<StringObject*> leftStrings;
+    leftObjects.swap(rt.created);
+    leftStrings.swap(rt.createdStrings);
+    rt.created.swap(savedCreated);
+    rt.createdStrings.swap(savedStrings);
+    for (ObjectHeader* o : leftObjects) ObjRef drop(o);
+    for (StringObject* s : leftStrings) StrRef drop(s);
+    return out;
+}
+
+} // namespace host

@@ -1,0 +1,56 @@
+// Runtime internals shared by the host's source files.
+#pragma once
+#include <deque>
+#include <ffi.h>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "host/Abi.h"
+#include "host/Runtime.h"
+
+namespace host {
+
+struct Runtime::Impl {
+    double version = 0;
+    Runtime* self = nullptr;
+    Counters* counters = new Counters;
+    std::vector<std::unique_ptr<ClassInfo>> ownedClasses;
+    std::vector<const ClassInfo*> classes;
+    std::deque<MethodInfo> globalStore;
+    std::vector<const MethodInfo*> globals;
+    std::vector<const void*> records;
+    const void* lastGlobalRecord = nullptr;
+    int globalTable = 0;
+    void* handle = nullptr;
+
+    // Objects and strings handed to the plugin during the current call; what
+    // it neither returns nor raises is released when the call ends.
+    std::vector<ObjectHeader*> created;
+    std::vector<StringObject*> createdStrings;
+    ObjectHeader* pending = nullptr;
+
+    struct Prepared {
+        ffi_cif cif;
+        std::vector<ffi_type*> types;
+        bool twoObject = false;  // Operator_Convert() As BigFloat/BigComplex
+    };
+    std::unordered_map<const MethodInfo*, std::unique_ptr<Prepared>> prepared;
+
+    ClassInfo* addClass(std::string name, const ClassInfo* super);
+    ObjectHeader* newObject(const ClassInfo* cls);
+    StringObject* newString(const char* text, std::size_t n);
+    const Prepared& prepare(const MethodInfo& m);
+};
+
+// The runtime whose plugin is running: the host entry points have no context
+// argument, so they find it here.
+extern Runtime::Impl* gCurrent;
+
+struct CurrentGuard {
+    Runtime::Impl* saved;
+    explicit CurrentGuard(Runtime::Impl* rt) : saved(gCurrent) { gCurrent = rt; }
+    ~CurrentGuard() { gCurrent = saved; }
+};
+
+} // namespace host
