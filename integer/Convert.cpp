@@ -151,46 +151,40 @@ double ToDouble(const BigInteger& x) {
     return std::strtod(buf, nullptr);
 }
 
-template <class T> void AddMachine(BigInteger& dest, const BigInteger& a, T x) {
+// Runs op on x converted into a scratch value; every lambda type, and so every
+// mixed operation and machine type, gets a scratch value of its own.
+template <class T, class F> auto WithConverted(T x, F&& op) {
     static ScratchInteger s;
     SetFromMachine(s.v, x);
-    AddSigned(dest, a, s.v);
+    return op(static_cast<const BigInteger&>(s.v));
+}
+
+template <class T> void AddMachine(BigInteger& dest, const BigInteger& a, T x) {
+    WithConverted(x, [&](const BigInteger& v) { AddSigned(dest, a, v); });
 }
 
 template <class T> void SubtractMachine(BigInteger& dest, const BigInteger& a, T x) {
-    static ScratchInteger s;
-    SetFromMachine(s.v, x);
-    SubtractSigned(dest, a, s.v);
+    WithConverted(x, [&](const BigInteger& v) { SubtractSigned(dest, a, v); });
 }
 
 template <class T> void SubtractFromMachine(BigInteger& dest, T x, const BigInteger& a) {
-    static ScratchInteger s;
-    SetFromMachine(s.v, x);
-    SubtractSigned(dest, s.v, a);
+    WithConverted(x, [&](const BigInteger& v) { SubtractSigned(dest, v, a); });
 }
 
 template <class T> void MultiplyMachine(BigInteger& dest, const BigInteger& a, T x) {
-    static ScratchInteger s;
-    SetFromMachine(s.v, x);
-    Multiply(dest, a, s.v);
+    WithConverted(x, [&](const BigInteger& v) { Multiply(dest, a, v); });
 }
 
 template <class T> bool DivideMachine(BigInteger& dest, const BigInteger& a, T x) {
-    static ScratchInteger s;
-    SetFromMachine(s.v, x);
-    return Divide(dest, a, s.v);
+    return WithConverted(x, [&](const BigInteger& v) { return Divide(dest, a, v); });
 }
 
 template <class T> bool DivideIntoMachine(BigInteger& dest, T x, const BigInteger& a) {
-    static ScratchInteger s;
-    SetFromMachine(s.v, x);
-    return Divide(dest, s.v, a);
+    return WithConverted(x, [&](const BigInteger& v) { return Divide(dest, v, a); });
 }
 
 template <class T> int CompareMachine(const BigInteger& a, T x) {
-    static ScratchInteger s;
-    SetFromMachine(s.v, x);
-    return CompareSigned(a, s.v);
+    return WithConverted(x, [&](const BigInteger& v) { return CompareSigned(a, v); });
 }
 
 #define KV_INSTANTIATE_MIXED(T)                                                      \
