@@ -38,4 +38,66 @@ void mul(Limb* r, const Limb* a, size_t an, const Limb* b, size_t bn);  // an >=
 void sqr(Limb* r, const Limb* a, size_t n);                                // r: 2n limbs
 void divrem(Limb* q, Limb* r, const Limb* a, size_t an, const Limb* d, size_t dn);  // as divrem_basecase, dn >= 1
 
+// ---- 64-bit word kernels: the fast algorithms work on pairs of limbs ----
+// A span of n limbs is the same bytes as ceil(n/2) words with the top half of
+// the last word zero (little-endian), so the 32-bit entry points convert once.
+namespace w64 {
+using Word = std::uint64_t;
+Word add_n(Word* r, const Word* a, const Word* b, size_t n);
+Word sub_n(Word* r, const Word* a, const Word* b, size_t n);
+Word add(Word* r, const Word* a, size_t an, const Word* b, size_t bn);  // an >= bn
+Word sub(Word* r, const Word* a, size_t an, const Word* b, size_t bn);  // an >= bn
+Word add_1(Word* r, const Word* a, size_t n, Word b);
+Word sub_1(Word* r, const Word* a, size_t n, Word b);
+Word mul_1(Word* r, const Word* a, size_t n, Word b);
+Word addmul_1(Word* r, const Word* a, size_t n, Word b);
+Word submul_1(Word* r, const Word* a, size_t n, Word b);
+Word lshift(Word* r, const Word* a, size_t n, unsigned cnt);  // 0 < cnt < 64
+Word rshift(Word* r, const Word* a, size_t n, unsigned cnt);  // 0 < cnt < 64
+Word divrem_1(Word* q, const Word* a, size_t n, Word d);
+int cmp(const Word* a, const Word* b, size_t n);
+size_t normalizedSize(const Word* a, size_t n);
+
+// Products: an >= bn >= 1, r has an+bn words and overlaps nothing.
+void mul_basecase(Word* r, const Word* a, size_t an, const Word* b, size_t bn);
+void sqr_basecase(Word* r, const Word* a, size_t n);
+void mul_karatsuba(Word* r, const Word* a, size_t an, const Word* b, size_t bn);
+void mul_toom3(Word* r, const Word* a, size_t an, const Word* b, size_t bn);
+void mul_ntt(Word* r, const Word* a, size_t an, const Word* b, size_t bn);  // a == b squares
+void mul(Word* r, const Word* a, size_t an, const Word* b, size_t bn);
+void sqr(Word* r, const Word* a, size_t n);
+
+// Quotient and remainder: dn >= 1, d[dn-1] != 0, an >= dn; q gets an-dn+1
+// words, r gets dn words; no overlap with the inputs.
+void divrem(Word* q, Word* r, const Word* a, size_t an, const Word* d, size_t dn);
+void divrem_schoolbook(Word* q, Word* r, const Word* a, size_t an, const Word* d, size_t dn);
+void divrem_dc(Word* q, Word* r, const Word* a, size_t an, const Word* d, size_t dn);
+void divrem_newton(Word* q, Word* r, const Word* a, size_t an, const Word* d, size_t dn);
+} // namespace w64
+
+// ---- radix conversion (LimbsRadix.cpp) ----
+// Decimal digits of a (n limbs, a[n-1] != 0), no sign, no leading zeros, no NUL;
+// out needs decimalDigitsBound(n) bytes. Returns the number of digits.
+size_t decimalDigitsBound(size_t n);
+size_t toDecimal(char* out, const Limb* a, size_t n);
+// Value of len decimal digits ('0'..'9' only); r needs limbsForDigits(len)
+// limbs. Returns the normalized size.
+size_t limbsForDigits(size_t len);
+size_t fromDecimal(Limb* r, const char* digits, size_t len);
+
+// ---- roots, powers, factorial (LimbsRoot*.cpp) ----
+// s := floor(sqrt(a)), (n+1)/2 limbs, a[n-1] != 0. Returns the size of s.
+size_t sqrt(Limb* s, const Limb* a, size_t n);
+// floor(a^(1/k)), k >= 2; s needs n/k+1 limbs. Returns its size.
+size_t nthRoot(Limb* s, const Limb* a, size_t n, unsigned k);
+// a^e, r needs powSizeBound(n, e) limbs; returns the size.
+size_t powSizeBound(size_t n, std::uint64_t e);
+size_t pow(Limb* r, const Limb* a, size_t n, std::uint64_t e);
+// x!, r needs factorialSizeBound(x) limbs; returns the size.
+size_t factorialSizeBound(std::uint32_t x);
+size_t factorial(Limb* r, std::uint32_t x);
+// b^e mod m for m[mn-1] != 0, b < m (bn <= mn limbs), e of en limbs; r gets mn
+// limbs. Returns the size of the result.
+size_t powmod(Limb* r, const Limb* b, size_t bn, const Limb* e, size_t en, const Limb* m, size_t mn);
+
 } // namespace kv::limbs

@@ -1,14 +1,65 @@
 // Dispatch to the fastest multiplication and division method for the size.
+// The fast kernels work on 64-bit words; spans of limbs are copied in and out,
+// which costs a linear pass against a superlinear product.
 #include "integer/Limbs.h"
+#include "integer/Thresholds.h"
+
+#include <cstring>
+#include <memory>
 
 namespace kv::limbs {
 
+namespace {
+
+using w64::Word;
+
+size_t words(size_t n) { return (n + 1) / 2; }
+
+// Word buffer on the stack for small operands, on the heap otherwise.
+struct WordBuf {
+    Word local[256];
+    std::unique_ptr<Word[]> heap;
+    Word* p;
+    explicit WordBuf(size_t n) {
+        if (n <= 256) p = local;
+        else {
+            heap.reset(new Word[n]);
+            p = heap.get();
+        }
+    }
+};
+
+void load(Word* w, const Limb* a, size_t n) {
+    w[words(n) - 1] = 0;
+    std::memcpy(w, a, n * sizeof(Limb));
+}
+
+} // namespace
+
 void mul(Limb* r, const Limb* a, size_t an, const Limb* b, size_t bn) {
-    mul_basecase(r, a, an, b, bn);
+    size_t aw = words(an), bw = words(bn);
+    WordBuf buf(aw + bw + aw + bw);
+    Word* wa = buf.p;
+    Word* wb = wa + aw;
+    Word* wr = wb + bw;
+    load(wa, a, an);
+    if (a == b && an == bn) {
+        w64::sqr(wr, wa, aw);
+    } else {
+        load(wb, b, bn);
+        w64::mul(wr, wa, aw, wb, bw);
+    }
+    std::memcpy(r, wr, (an + bn) * sizeof(Limb));
 }
 
 void sqr(Limb* r, const Limb* a, size_t n) {
-    sqr_basecase(r, a, n);
+    size_t aw = words(n);
+    WordBuf buf(3 * aw);
+    Word* wa = buf.p;
+    Word* wr = wa + aw;
+    load(wa, a, n);
+    w64::sqr(wr, wa, aw);
+    std::memcpy(r, wr, 2 * n * sizeof(Limb));
 }
 
 void divrem(Limb* q, Limb* r, const Limb* a, size_t an, const Limb* d, size_t dn) {

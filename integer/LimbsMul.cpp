@@ -1,0 +1,464 @@
+// 64-bit word kernels and the multiplication ladder: schoolbook, Karatsuba,
+// Toom-3, and the transform (LimbsMulNtt.cpp) for the largest operands.
+#include "integer/Limbs.h"
+#include "integer/Thresholds.h"
+
+#include <cstring>
+#include <memory>
+
+namespace kv::limbs::w64 {
+
+using u128 = unsigned __int128;
+
+Word add_n(Word* r, const Word* a, const Word* b, size_t n) {
+    unsigned char c = 0;
+    for (size_t i = 0; i < n; ++i) {
+        unsigned long long s;
+        c = __builtin_ia32_addcarryx_u64(c, a[i], b[i], &s);
+        r[i] = s;
+    }
+    return c;
+}
+
+Word sub_n(Word* r, const Word* a, const Word* b, size_t n) {
+    unsigned char c = 0;
+    for (size_t i = 0; i < n; ++i) {
+        unsigned long long s;
+        c = __builtin_ia32_sbb_u64(c, a[i], b[i], &s);
+        r[i] = s;
+    }
+    return c;
+}
+
+Word add_1(Word* r, const Word* a, size_t n, Word b) {
+    size_t i = 0;
+    for (; i < n && b; ++i) {
+        Word s = a[i] + b;
+        b = s < b;
+        r[i] = s;
+    }
+    if (r != a)
+        for (; i < n; ++i) r[i] = a[i];
+    return b;
+}
+
+Word sub_1(Word* r, const Word* a, size_t n, Word b) {
+    size_t i = 0;
+    for (; i < n && b; ++i) {
+        Word x = a[i];
+        r[i] = x - b;
+        b = x < b;
+    }
+    if (r != a)
+        for (; i < n; ++i) r[i] = a[i];
+    return b;
+}
+
+Word add(Word* r, const Word* a, size_t an, const Word* b, size_t bn) {
+    Word c = add_n(r, a, b, bn);
+    return add_1(r + bn, a + bn, an - bn, c);
+}
+
+Word sub(Word* r, const Word* a, size_t an, const Word* b, size_t bn) {
+    Word c = sub_n(r, a, b, bn);
+    return sub_1(r + bn, a + bn, an - bn, c);
+}
+
+Word mul_1(Word* r, const Word* a, size_t n, Word b) {
+    Word c = 0;
+    for (size_t i = 0; i < n; ++i) {
+        u128 t = (u128)a[i] * b + c;
+        r[i] = (Word)t;
+        c = (Word)(t >> 64);
+    }
+    return c;
+}
+
+Word addmul_1(Word* r, const Word* a, size_t n, Word b) {
+    Word c = 0;
+    for (size_t i = 0; i < n; ++i) {
+        u128 t = (u128)a[i] * b + r[i] + c;
+        r[i] = (Word)t;
+        c = (Word)(t >> 64);
+    }
+    return c;
+}
+
+Word submul_1(Word* r, const Word* a, size_t n, Word b) {
+    Word c = 0;
+    for (size_t i = 0; i < n; ++i) {
+        u128 t = (u128)a[i] * b + c;
+        Word lo = (Word)t, x = r[i];
+        c = (Word)(t >> 64) + (x < lo);
+        r[i] = x - lo;
+    }
+    return c;
+}
+
+Word lshift(Word* r, const Word* a, size_t n, unsigned cnt) {
+    Word out = a[n - 1] >> (64 - cnt);
+    for (size_t i = n - 1; i > 0; --i) r[i] = (a[i] << cnt) | (a[i - 1] >> (64 - cnt));
+    r[0] = a[0] << cnt;
+    return out;
+}
+
+Word rshift(Word* r, const Word* a, size_t n, unsigned cnt) {
+    Word out = a[0] << (64 - cnt);
+    for (size_t i = 0; i + 1 < n; ++i) r[i] = (a[i] >> cnt) | (a[i + 1] << (64 - cnt));
+    r[n - 1] = a[n - 1] >> cnt;
+    return out;
+}
+
+Word divrem_1(Word* q, const Word* a, size_t n, Word d) {
+    Word rem = 0;
+    for (size_t i = n; i-- > 0;) {
+        u128 t = ((u128)rem << 64) | a[i];
+        q[i] = (Word)(t / d);
+        rem = (Word)(t % d);
+    }
+    return rem;
+}
+
+int cmp(const Word* a, const Word* b, size_t n) {
+    for (size_t i = n; i-- > 0;)
+        if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
+    return 0;
+}
+
+size_t normalizedSize(const Word* a, size_t n) {
+    while (n > 0 && a[n - 1] == 0) --n;
+    return n;
+}
+
+// Two rows per pass halve the loads and stores of the running product.
+static Word addmul_2(Word* r, const Word* a, size_t n, Word b0, Word b1) {
+    Word c0 = 0, c1 = 0;
+    for (size_t i = 0; i < n; ++i) {
+        u128 t = (u128)a[i] * b0 + r[i] + c0;
+        r[i] = (Word)t;
+        u128 u = (u128)a[i] * b1 + (Word)(t >> 64) + c1;
+        c0 = (Word)u;
+        c1 = (Word)(u >> 64);
+    }
+    r[n] = c0;
+    return c1;
+}
+
+void mul_basecase(Word* r, const Word* a, size_t an, const Word* b, size_t bn) {
+    r[an] = mul_1(r, a, an, b[0]);
+    size_t j = 1;
+    for (; j + 1 < bn; j += 2) r[an + j + 1] = addmul_2(r + j, a, an, b[j], b[j + 1]);
+    if (j < bn) r[an + j] = addmul_1(r + j, a, an, b[j]);
+}
+
+void sqr_basecase(Word* r, const Word* a, size_t n) {
+    // Off-diagonal products once, doubled, then the squares on the diagonal.
+    r[0] = 0;
+    if (n > 1) {
+        r[n] = mul_1(r + 1, a + 1, n - 1, a[0]);
+        for (size_t i = 1; i + 1 < n; ++i) r[n + i] = addmul_1(r + 2 * i + 1, a + i + 1, n - i - 1, a[i]);
+    }
+    r[2 * n - 1] = n > 1 ? lshift(r + 1, r + 1, 2 * n - 2, 1) : 0;
+    Word c = 0;
+    for (size_t i = 0; i < n; ++i) {
+        u128 sq = (u128)a[i] * a[i];
+        u128 lo = (u128)r[2 * i] + (Word)sq + c;
+        r[2 * i] = (Word)lo;
+        u128 hi = (u128)r[2 * i + 1] + (Word)(sq >> 64) + (Word)(lo >> 64);
+        r[2 * i + 1] = (Word)hi;
+        c = (Word)(hi >> 64);
+    }
+}
+
+namespace {
+
+// Scratch for the recursive methods: one block for the whole call tree.
+size_t scratchWords(size_t n) { return 12 * n + 64 * 64; }
+
+void mulRec(Word* r, const Word* a, size_t an, const Word* b, size_t bn, Word* ws);
+void sqrRec(Word* r, const Word* a, size_t n, Word* ws);
+
+// |x - y| for equal lengths; returns true when x < y.
+bool absDiff(Word* r, const Word* x, const Word* y, size_t n) {
+    if (cmp(x, y, n) >= 0) {
+        sub_n(r, x, y, n);
+        return false;
+    }
+    sub_n(r, y, x, n);
+    return true;
+}
+
+// |x - y| with x of n words and y of m <= n words.
+bool absDiffUneven(Word* r, const Word* x, size_t n, const Word* y, size_t m) {
+    size_t k = n;
+    while (k > m && x[k - 1] == 0) --k;
+    if (k == m) {
+        for (size_t i = m; i < n; ++i) r[i] = 0;
+        return absDiff(r, x, y, m);
+    }
+    sub(r, x, n, y, m);
+    return false;
+}
+
+// Karatsuba with the low halves of h words; a1 has an-h, b1 has bn-h >= 1 words.
+void karatsuba(Word* r, const Word* a, size_t an, const Word* b, size_t bn, Word* ws, bool square) {
+    size_t h = (an + 1) / 2;
+    size_t a1n = an - h, b1n = bn - h;
+    Word* da = ws;
+    Word* db = ws + h;
+    Word* z1 = ws + 2 * h;        // 2h words
+    Word* t = z1 + 2 * h;         // 2h + 1 words
+    Word* next = t + 2 * h + 1;
+    bool neg = absDiffUneven(da, a, h, a + h, a1n);
+    if (square) {
+        neg = false;
+        sqrRec(z1, da, h, next);
+        sqrRec(r, a, h, next);
+        sqrRec(r + 2 * h, a + h, a1n, next);
+    } else {
+        neg ^= absDiffUneven(db, b, h, b + h, b1n);
+        mulRec(z1, da, h, db, h, next);
+        mulRec(r, a, h, b, h, next);
+        if (a1n >= b1n) mulRec(r + 2 * h, a + h, a1n, b + h, b1n, next);
+        else mulRec(r + 2 * h, b + h, b1n, a + h, a1n, next);
+    }
+    // middle = z0 + z2 -/+ z1, added at offset h
+    size_t z2n = a1n + b1n;
+    std::memcpy(t, r, 2 * h * sizeof(Word));
+    t[2 * h] = add(t, t, 2 * h, r + 2 * h, z2n);
+    if (neg) t[2 * h] += add_n(t, t, z1, 2 * h);
+    else t[2 * h] -= sub_n(t, t, z1, 2 * h);
+    size_t total = an + bn;
+    size_t len = std::min<size_t>(2 * h + 1, total - h);
+    add(r + h, r + h, total - h, t, len);
+}
+
+// Exact division by 3 modulo 2^(64n): works for two's complement values too.
+void divexact3(Word* r, const Word* a, size_t n) {
+    const Word inv3 = 0xAAAAAAAAAAAAAAABull;
+    Word borrow = 0;
+    for (size_t i = 0; i < n; ++i) {
+        Word x = a[i];
+        Word s = x - borrow;
+        Word b1 = x < borrow;
+        Word q = s * inv3;
+        r[i] = q;
+        u128 p = (u128)q * 3;
+        borrow = (Word)(p >> 64) + b1;
+    }
+}
+
+void negate(Word* r, size_t n) {
+    for (size_t i = 0; i < n; ++i) r[i] = ~r[i];
+    add_1(r, r, n, 1);
+}
+
+void ashr1(Word* r, size_t n) {
+    Word top = r[n - 1] & (Word(1) << 63);
+    rshift(r, r, n, 1);
+    r[n - 1] |= top;
+}
+
+// a0 + a1 + a2 and a0 - a1 + a2 of k+1 words; the second as magnitude and sign.
+bool evalPm1(Word* p1, Word* m1, const Word* a, size_t k, size_t a2n) {
+    Word* s = m1;  // a0 + a2 first, kept in m1 as a temporary
+    s[k] = add(s, a, k, a + 2 * k, a2n);
+    p1[k] = s[k] + add_n(p1, s, a + k, k);
+    bool neg = false;
+    if (s[k] == 0 && cmp(s, a + k, k) < 0) {
+        sub_n(m1, a + k, s, k);
+        neg = true;
+    } else {
+        m1[k] = s[k] - sub_n(m1, s, a + k, k);
+    }
+    return neg;
+}
+
+// a0 + 2 a1 + 4 a2, k+1 words.
+void eval2(Word* r, const Word* a, size_t k, size_t a2n, Word* tmp) {
+    // ((a2 * 2) + a1) * 2 + a0
+    std::memcpy(tmp, a + 2 * k, a2n * sizeof(Word));
+    std::memset(tmp + a2n, 0, (k + 1 - a2n) * sizeof(Word));
+    lshift(tmp, tmp, k + 1, 1);
+    add(tmp, tmp, k + 1, a + k, k);
+    lshift(tmp, tmp, k + 1, 1);
+    add(r, tmp, k + 1, a, k);
+}
+
+// Points 0, 1, -1, 2, infinity; interpolation in two's complement on L words.
+void toom3(Word* r, const Word* a, size_t an, const Word* b, size_t bn, Word* ws, bool square) {
+    size_t k = (an + 2) / 3;
+    size_t a2n = an - 2 * k, b2n = bn - 2 * k;
+    size_t L = 2 * k + 3;
+    Word* ap1 = ws;             // k+1 each
+    Word* am1 = ap1 + (k + 1);
+    Word* a2p = am1 + (k + 1);
+    Word* bp1 = a2p + (k + 1);
+    Word* bm1 = bp1 + (k + 1);
+    Word* b2p = bm1 + (k + 1);
+    Word* v1 = b2p + (k + 1);   // L each
+    Word* vm1 = v1 + L;
+    Word* v2 = vm1 + L;
+    Word* next = v2 + L;
+    bool negA = evalPm1(ap1, am1, a, k, a2n);
+    eval2(a2p, a, k, a2n, v1);
+    bool negB = negA;
+    if (!square) {
+        negB = evalPm1(bp1, bm1, b, k, b2n);
+        eval2(b2p, b, k, b2n, v1);
+    }
+    auto product = [&](Word* dst, const Word* x, const Word* y) {
+        if (square) sqrRec(dst, x, k + 1, next);
+        else mulRec(dst, x, k + 1, y, k + 1, next);
+        dst[2 * k + 2] = 0;
+    };
+    product(v1, ap1, bp1);
+    product(vm1, am1, bm1);
+    product(v2, a2p, b2p);
+    if (negA != negB) negate(vm1, L);
+    // v0 and vinf go straight to their places in r
+    if (square) {
+        sqrRec(r, a, k, next);
+        sqrRec(r + 4 * k, a + 2 * k, a2n, next);
+    } else {
+        mulRec(r, a, k, b, k, next);
+        if (a2n >= b2n) mulRec(r + 4 * k, a + 2 * k, a2n, b + 2 * k, b2n, next);
+        else mulRec(r + 4 * k, b + 2 * k, b2n, a + 2 * k, a2n, next);
+    }
+    const Word* v0 = r;
+    size_t v0n = 2 * k;
+    const Word* vinf = r + 4 * k;
+    size_t vinfn = a2n + b2n;
+    // t3 = (v2 - vm1) / 3; t1 = (v1 - vm1) / 2; t2 = vm1 - v0
+    Word* t3 = v2;
+    sub_n(t3, v2, vm1, L);
+    divexact3(t3, t3, L);
+    Word* t1 = v1;
+    sub_n(t1, v1, vm1, L);
+    ashr1(t1, L);
+    Word* t2 = vm1;
+    sub(t2, vm1, L, v0, v0n);
+    // t3 = (t3 - t2) / 2; t2 = t2 + t1 - vinf; t3 = t3 - t1 - 2 vinf; t1 = t1 - t3
+    sub_n(t3, t3, t2, L);
+    ashr1(t3, L);
+    add_n(t2, t2, t1, L);
+    sub(t2, t2, L, vinf, vinfn);
+    sub_n(t3, t3, t1, L);
+    sub(t3, t3, L, vinf, vinfn);
+    sub(t3, t3, L, vinf, vinfn);
+    sub_n(t1, t1, t3, L);
+    // r = v0 + t1 B^k + t2 B^2k + t3 B^3k + vinf B^4k; the gap between v0 and vinf is zero
+    size_t total = an + bn;
+    std::memset(r + 2 * k, 0, (2 * k) * sizeof(Word));
+    auto addAt = [&](const Word* c, size_t off) {
+        size_t len = std::min(L, total - off);
+        add(r + off, r + off, total - off, c, len);
+    };
+    addAt(t1, k);
+    addAt(t2, 2 * k);
+    addAt(t3, 3 * k);
+}
+
+// a is much longer than b: pieces of bn words, each a balanced product.
+void mulChunked(Word* r, const Word* a, size_t an, const Word* b, size_t bn, Word* ws) {
+    Word* t = ws;
+    Word* next = ws + 2 * bn;
+    mulRec(r, a, bn, b, bn, next);
+    size_t done = bn;
+    while (done < an) {
+        size_t len = std::min(bn, an - done);
+        if (len >= bn) mulRec(t, a + done, len, b, bn, next);
+        else mulRec(t, b, bn, a + done, len, next);
+        // r[done .. done+bn) holds the high half of what is already there
+        add(r + done, t, len + bn, r + done, bn);
+        done += len;
+    }
+}
+
+void mulRec(Word* r, const Word* a, size_t an, const Word* b, size_t bn, Word* ws) {
+    if (bn < kKaratsubaThreshold) {
+        mul_basecase(r, a, an, b, bn);
+        return;
+    }
+    if (2 * bn <= an + 1 && an > bn) {
+        mulChunked(r, a, an, b, bn, ws);
+        return;
+    }
+    if (bn >= kNttThreshold) {
+        mul_ntt(r, a, an, b, bn);
+        return;
+    }
+    if (bn >= kToom3Threshold && bn > 2 * ((an + 2) / 3)) {
+        toom3(r, a, an, b, bn, ws, false);
+        return;
+    }
+    karatsuba(r, a, an, b, bn, ws, false);
+}
+
+void sqrRec(Word* r, const Word* a, size_t n, Word* ws) {
+    if (n < kSqrKaratsubaThreshold) {
+        sqr_basecase(r, a, n);
+        return;
+    }
+    if (n >= kSqrNttThreshold) {
+        mul_ntt(r, a, n, a, n);
+        return;
+    }
+    if (n >= kSqrToom3Threshold) {
+        toom3(r, a, n, a, n, ws, true);
+        return;
+    }
+    karatsuba(r, a, n, a, n, ws, true);
+}
+
+struct Scratch {
+    std::unique_ptr<Word[]> heap;
+    Word local[1024];
+    Word* p;
+    explicit Scratch(size_t n) {
+        size_t need = scratchWords(n);
+        if (need <= 1024) p = local;
+        else {
+            heap.reset(new Word[need]);
+            p = heap.get();
+        }
+    }
+};
+
+} // namespace
+
+void mul_karatsuba(Word* r, const Word* a, size_t an, const Word* b, size_t bn) {
+    Scratch s(an);
+    if (2 * bn <= an + 1 && an > bn) mulChunked(r, a, an, b, bn, s.p);
+    else karatsuba(r, a, an, b, bn, s.p, false);
+}
+
+void mul_toom3(Word* r, const Word* a, size_t an, const Word* b, size_t bn) {
+    Scratch s(an);
+    if (bn > 2 * ((an + 2) / 3)) toom3(r, a, an, b, bn, s.p, false);
+    else mulRec(r, a, an, b, bn, s.p);
+}
+
+void mul(Word* r, const Word* a, size_t an, const Word* b, size_t bn) {
+    if (bn < kKaratsubaThreshold) {
+        mul_basecase(r, a, an, b, bn);
+        return;
+    }
+    if (a == b && an == bn) {
+        sqr(r, a, an);
+        return;
+    }
+    Scratch s(an);
+    mulRec(r, a, an, b, bn, s.p);
+}
+
+void sqr(Word* r, const Word* a, size_t n) {
+    if (n < kSqrKaratsubaThreshold) {
+        sqr_basecase(r, a, n);
+        return;
+    }
+    Scratch s(n);
+    sqrRec(r, a, n, s.p);
+}
+
+} // namespace kv::limbs::w64

@@ -1,0 +1,231 @@
+// Product by number-theoretic transforms over three primes below 2^62, one
+// 64-bit word per coefficient, joined by the Chinese remainder theorem. The
+// three moduli multiply to more than 2^185, above any convolution sum
+// (length * 2^128) for lengths up to 2^57, so the product is exact.
+#include "integer/Limbs.h"
+#include "integer/Thresholds.h"
+
+#include <memory>
+#include <thread>
+
+namespace kv::limbs::w64 {
+
+namespace {
+
+using u128 = unsigned __int128;
+
+struct Prime {
+    Word p;
+    Word g;       // primitive root
+    Word pinv;    // -1/p mod 2^64
+    Word r2;      // 2^128 mod p
+};
+
+constexpr Word kP[3] = {0x3fffffee00000001ull, 0x3fffffb400000001ull, 0x3fffffa000000001ull};
+constexpr Word kG[3] = {3, 19, 3};
+
+Prime makePrime(int j) {
+    Prime m;
+    m.p = kP[j];
+    m.g = kG[j];
+    Word inv = 1;  // Newton: inverse of p modulo 2^64
+    for (int i = 0; i < 7; ++i) inv *= 2 - m.p * inv;
+    m.pinv = 0 - inv;
+    Word r1 = (Word)(((u128)1 << 64) % m.p);
+    m.r2 = (Word)((u128)r1 * r1 % m.p);
+    return m;
+}
+
+inline Word mont(Word a, Word b, const Prime& m) {
+    u128 t = (u128)a * b;
+    Word q = (Word)t * m.pinv;
+    Word r = (Word)((t + (u128)q * m.p) >> 64);
+    return r >= m.p ? r - m.p : r;
+}
+inline Word addm(Word a, Word b, Word p) {
+    Word s = a + b;
+    return s >= p ? s - p : s;
+}
+inline Word subm(Word a, Word b, Word p) { return a >= b ? a - b : a - b + p; }
+
+Word toMont(Word x, const Prime& m) { return mont(x, m.r2, m); }
+
+Word powMont(Word baseMont, u128 e, const Prime& m) {
+    Word one = toMont(1, m), r = one;
+    while (e) {
+        if (e & 1) r = mont(r, baseMont, m);
+        baseMont = mont(baseMont, baseMont, m);
+        e >>= 1;
+    }
+    return r;
+}
+
+// tw[h + i] = w_{2h}^i (Montgomery form) for every half-length h = 1, 2, ..., N/2.
+void twiddles(Word* tw, size_t N, Word rootMont, const Prime& m) {
+    size_t h = N / 2;
+    Word w = toMont(1, m);
+    for (size_t i = 0; i < h; ++i) {
+        tw[h + i] = w;
+        w = mont(w, rootMont, m);
+    }
+    for (size_t hh = h / 2, step = 2; hh >= 1; hh /= 2, step *= 2)
+        for (size_t i = 0; i < hh; ++i) tw[hh + i] = tw[h + i * step];
+}
+
+constexpr size_t kLeaf = 1024;
+
+// Decimation in frequency: natural order in, bit-reversed out.
+void dif(Word* x, size_t n, const Word* tw, const Prime& m) {
+    if (n <= kLeaf) {
+        for (size_t len = n; len >= 2; len /= 2) {
+            size_t h = len / 2;
+            const Word* w = tw + h;
+            for (size_t s = 0; s < n; s += len)
+                for (size_t i = 0; i < h; ++i) {
+                    Word u = x[s + i], v = x[s + i + h];
+                    x[s + i] = addm(u, v, m.p);
+                    x[s + i + h] = mont(subm(u, v, m.p), w[i], m);
+                }
+        }
+        return;
+    }
+    size_t h = n / 2;
+    const Word* w = tw + h;
+    for (size_t i = 0; i < h; ++i) {
+        Word u = x[i], v = x[i + h];
+        x[i] = addm(u, v, m.p);
+        x[i + h] = mont(subm(u, v, m.p), w[i], m);
+    }
+    dif(x, h, tw, m);
+    dif(x + h, h, tw, m);
+}
+
+// Decimation in time with inverse roots: bit-reversed in, natural order out.
+void dit(Word* x, size_t n, const Word* tw, const Prime& m) {
+    if (n <= kLeaf) {
+        for (size_t len = 2; len <= n; len *= 2) {
+            size_t h = len / 2;
+            const Word* w = tw + h;
+            for (size_t s = 0; s < n; s += len)
+                for (size_t i = 0; i < h; ++i) {
+                    Word u = x[s + i], v = mont(x[s + i + h], w[i], m);
+                    x[s + i] = addm(u, v, m.p);
+                    x[s + i + h] = subm(u, v, m.p);
+                }
+        }
+        return;
+    }
+    size_t h = n / 2;
+    dit(x, h, tw, m);
+    dit(x + h, h, tw, m);
+    const Word* w = tw + h;
+    for (size_t i = 0; i < h; ++i) {
+        Word u = x[i], v = mont(x[i + h], w[i], m);
+        x[i] = addm(u, v, m.p);
+        x[i + h] = subm(u, v, m.p);
+    }
+}
+
+void load(Word* f, const Word* a, size_t an, size_t N, Word p) {
+    for (size_t i = 0; i < an; ++i) f[i] = a[i] % p;
+    for (size_t i = an; i < N; ++i) f[i] = 0;
+}
+
+// Cyclic convolution of a and b modulo prime j into out (N words, plain residues).
+void convolve(Word* out, Word* tmp, const Word* a, size_t an, const Word* b, size_t bn, size_t N, int j) {
+    Prime m = makePrime(j);
+    std::unique_ptr<Word[]> tw(new Word[N]), itw(new Word[N]);
+    Word root = powMont(toMont(m.g, m), (m.p - 1) / N, m);
+    Word iroot = powMont(root, m.p - 2, m);
+    twiddles(tw.get(), N, root, m);
+    twiddles(itw.get(), N, iroot, m);
+    load(out, a, an, N, m.p);
+    dif(out, N, tw.get(), m);
+    if (a == b && an == bn) {
+        for (size_t i = 0; i < N; ++i) out[i] = mont(out[i], out[i], m);
+    } else {
+        load(tmp, b, bn, N, m.p);
+        dif(tmp, N, tw.get(), m);
+        for (size_t i = 0; i < N; ++i) out[i] = mont(out[i], tmp[i], m);
+    }
+    dit(out, N, itw.get(), m);
+    // undo R^-1 from the pointwise products and the factor N of the inverse
+    Word ninv = m.p - (m.p - 1) / N;
+    Word k = (Word)((u128)m.r2 * ninv % m.p);
+    for (size_t i = 0; i < N; ++i) out[i] = mont(out[i], k, m);
+}
+
+Word modInverse(Word a, Word p) {  // p prime
+    Word r = 1;
+    Word e = p - 2;
+    u128 b = a % p;
+    while (e) {
+        if (e & 1) r = (Word)((u128)r * b % p);
+        b = b * b % p;
+        e >>= 1;
+    }
+    return r;
+}
+
+} // namespace
+
+void mul_ntt(Word* r, const Word* a, size_t an, const Word* b, size_t bn) {
+    size_t rn = an + bn;
+    size_t N = 1;
+    while (N < rn - 1) N *= 2;
+    std::unique_ptr<Word[]> buf(new Word[5 * N]);
+    Word* res[3] = {buf.get(), buf.get() + N, buf.get() + 2 * N};
+    Word* tmp[2] = {buf.get() + 3 * N, buf.get() + 4 * N};
+    if (N >= kNttThreadThreshold) {
+        // One prime on the second core; the host thread waits for it before
+        // returning, so callers still see a plain blocking call.
+        std::thread worker([&] { convolve(res[2], tmp[1], a, an, b, bn, N, 2); });
+        convolve(res[0], tmp[0], a, an, b, bn, N, 0);
+        convolve(res[1], tmp[0], a, an, b, bn, N, 1);
+        worker.join();
+    } else {
+        for (int j = 0; j < 3; ++j) convolve(res[j], tmp[0], a, an, b, bn, N, j);
+    }
+
+    const Word p0 = kP[0], p1 = kP[1], p2 = kP[2];
+    Prime m1 = makePrime(1), m2 = makePrime(2);
+    // Montgomery forms of the constants, so one mont() is one modular product
+    Word inv01 = toMont(modInverse(p0 % p1, p1), m1);
+    Word p0p1mod2 = (Word)((u128)(p0 % p2) * (p1 % p2) % p2);
+    Word inv012 = toMont(modInverse(p0p1mod2, p2), m2);
+    Word p0mod2 = toMont(p0 % p2, m2);
+    u128 p0p1 = (u128)p0 * p1;
+    Word P0 = (Word)p0p1, P1 = (Word)(p0p1 >> 64);
+
+    Word c0 = 0, c1 = 0, c2 = 0;
+    for (size_t i = 0; i < rn; ++i) {
+        Word x0 = 0, x1 = 0, x2 = 0;
+        if (i < N) {
+            Word r0 = res[0][i], r1 = res[1][i], r2 = res[2][i];
+            Word r0m1 = r0 >= p1 ? r0 - p1 : r0;
+            Word y1 = mont(subm(r1, r0m1, p1), inv01, m1);
+            Word r0m2 = r0 >= p2 ? r0 - p2 : r0;
+            Word y1m2 = y1 >= p2 ? y1 - p2 : y1;
+            Word t = subm(subm(r2, r0m2, p2), mont(y1m2, p0mod2, m2), p2);
+            Word y2 = mont(t, inv012, m2);
+            // x = r0 + p0*y1 + p0*p1*y2
+            u128 s = (u128)p0 * y1 + r0;
+            u128 lo = (u128)P0 * y2;
+            u128 hi = (u128)P1 * y2 + (Word)(lo >> 64);
+            u128 w0 = (u128)(Word)lo + (Word)s;
+            x0 = (Word)w0;
+            u128 w1 = (u128)(Word)hi + (Word)(s >> 64) + (Word)(w0 >> 64);
+            x1 = (Word)w1;
+            x2 = (Word)(hi >> 64) + (Word)(w1 >> 64);
+        }
+        u128 s0 = (u128)c0 + x0;
+        u128 s1 = (u128)c1 + x1 + (Word)(s0 >> 64);
+        Word s2 = c2 + x2 + (Word)(s1 >> 64);
+        r[i] = (Word)s0;
+        c0 = (Word)s1;
+        c1 = s2;
+        c2 = 0;
+    }
+}
+
+} // namespace kv::limbs::w64

@@ -1,0 +1,20 @@
+// Crossover sizes of the fast integer kernels, in 64-bit words, tuned on the
+// development machine with bench/bench_kernels (see its --tune mode).
+#pragma once
+#include <cstddef>
+
+namespace kv::limbs::w64 {
+
+inline constexpr std::size_t kKaratsubaThreshold = 24;    // basecase below
+inline constexpr std::size_t kSqrKaratsubaThreshold = 32;
+inline constexpr std::size_t kToom3Threshold = 120;        // Karatsuba below
+inline constexpr std::size_t kSqrToom3Threshold = 140;
+inline constexpr std::size_t kNttThreshold = 2500;         // Toom-3 below
+inline constexpr std::size_t kSqrNttThreshold = 2000;
+inline constexpr std::size_t kNttThreadThreshold = 1u << 16;  // transform length for a second thread
+inline constexpr std::size_t kDivDcThreshold = 48;          // schoolbook division below
+inline constexpr std::size_t kDivNewtonThreshold = 1500;    // divide-and-conquer below
+inline constexpr std::size_t kRadixDcThreshold = 40;        // quadratic conversion below
+inline constexpr std::size_t kSqrtNewtonThreshold = 4;      // words of the root computed directly
+
+} // namespace kv::limbs::w64

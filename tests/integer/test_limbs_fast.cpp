@@ -1,0 +1,150 @@
+// The fast word kernels against GMP's mpn layer (64-bit limbs here), on both
+// sides of every crossover and on the carry-heavy patterns.
+#include "integer/Limbs.h"
+#include "integer/Thresholds.h"
+
+#include <gmp.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+#include <vector>
+
+namespace w = kv::limbs::w64;
+using w::Word;
+using Vec = std::vector<Word>;
+
+static_assert(sizeof(mp_limb_t) == sizeof(Word), "GMP oracle expects 64-bit limbs");
+
+namespace {
+
+enum Pattern { Random, AllOnes, PowerOfTwo, Sparse };
+
+Vec make(size_t n, Pattern p, std::mt19937_64& rng) {
+    Vec v(n);
+    for (auto& x : v) {
+        switch (p) {
+        case Random: x = rng(); break;
+        case AllOnes: x = ~Word(0); break;
+        case PowerOfTwo: x = 0; break;
+        case Sparse: x = (rng() % 4 == 0) ? rng() : 0; break;
+        }
+    }
+    if (p == PowerOfTwo) v[n - 1] = Word(1) << (rng() % 64);
+    if (v[n - 1] == 0) v[n - 1] = 1;
+    return v;
+}
+
+Vec gmpMul(const Vec& a, const Vec& b) {
+    Vec r(a.size() + b.size());
+    if (a.size() >= b.size()) mpn_mul(r.data(), a.data(), a.size(), b.data(), b.size());
+    else mpn_mul(r.data(), b.data(), b.size(), a.data(), a.size());
+    return r;
+}
+
+using MulFn = std::function<void(Word*, const Word*, size_t, const Word*, size_t)>;
+
+void checkMul(const MulFn& f, size_t an, size_t bn, Pattern p, std::mt19937_64& rng) {
+    Vec a = make(an, p, rng), b = make(bn, p, rng);
+    Vec r(an + bn, 0x5555);
+    f(r.data(), a.data(), an, b.data(), bn);
+    ASSERT_EQ(r, gmpMul(a, b)) << "an=" << an << " bn=" << bn << " pattern=" << p;
+}
+
+// Sizes straddling each crossover and a spread of shapes.
+std::vector<size_t> sizesAround(std::initializer_list<size_t> ts) {
+    std::vector<size_t> s = {1, 2, 3, 5, 8, 13};
+    for (size_t t : ts)
+        for (long d : {-2L, -1L, 0L, 1L, 2L, 7L})
+            if ((long)t + d > 0) s.push_back(t + d);
+    return s;
+}
+
+} // namespace
+
+TEST(FastMul, DispatcherMatchesGmpAcrossCrossovers) {
+    std::mt19937_64 rng(1);
+    auto sizes = sizesAround({w::kKaratsubaThreshold, w::kSqrKaratsubaThreshold, w::kToom3Threshold,
+                              w::kSqrToom3Threshold, 2 * w::kToom3Threshold + 1});
+    for (size_t an : sizes)
+        for (size_t bn : {an, an - an / 3, an / 2 + 1, an / 3 + 1, size_t(1)})
+            if (bn >= 1 && bn <= an)
+                for (Pattern p : {Random, AllOnes, PowerOfTwo, Sparse}) checkMul(w::mul, an, bn, p, rng);
+}
+
+TEST(FastMul, EachMethodAloneMatchesGmp) {
+    std::mt19937_64 rng(2);
+    const std::pair<const char*, MulFn> methods[] = {
+        {"basecase", w::mul_basecase}, {"karatsuba", w::mul_karatsuba},
+        {"toom3", w::mul_toom3},       {"ntt", w::mul_ntt}};
+    for (auto& [name, f] : methods) {
+        SCOPED_TRACE(name);
+        for (size_t an : {3, 4, 9, 17, 40, 99, 300, 301})
+            for (size_t bn : {an, an - 1, (an + 1) / 2 + 1, size_t(3)})
+                if (bn <= an && bn >= 3)
+                    for (Pattern p : {Random, AllOnes}) checkMul(f, an, bn, p, rng);
+    }
+}
+
+TEST(FastMul, SquaresMatchGmp) {
+    std::mt19937_64 rng(3);
+    auto sizes = sizesAround({w::kSqrKaratsubaThreshold, w::kSqrToom3Threshold});
+    sizes.push_back(700);
+    for (size_t n : sizes)
+        for (Pattern p : {Random, AllOnes, PowerOfTwo}) {
+            Vec a = make(n, p, rng);
+            Vec r(2 * n);
+            w::sqr(r.data(), a.data(), n);
+            ASSERT_EQ(r, gmpMul(a, a)) << n;
+            w::mul_ntt(r.data(), a.data(), n, a.data(), n);
+            ASSERT_EQ(r, gmpMul(a, a)) << "ntt " << n;
+        }
+}
+
+TEST(FastMul, TransformSizesAndVeryUnbalanced) {
+    std::mt19937_64 rng(4);
+#ifdef KV_SANITIZE_BUILD
+    const size_t big = w::kNttThreshold + 3;
+#else
+    const size_t big = 2 * w::kNttThreshold + 3;
+#endif
+    for (Pattern p : {Random, AllOnes}) {
+        checkMul(w::mul, w::kNttThreshold - 1, w::kNttThreshold - 1, p, rng);
+        checkMul(w::mul, big, big, p, rng);
+        checkMul(w::mul, big, w::kNttThreshold, p, rng);
+        checkMul(w::mul, big, 7, p, rng);
+        checkMul(w::mul, 5 * big / 2, big / 2 + 1, p, rng);
+    }
+    // the largest coefficient sums the transform must carry exactly
+    Vec a(3 * w::kNttThreshold, ~Word(0));
+    Vec r(2 * a.size());
+    w::sqr(r.data(), a.data(), a.size());
+    ASSERT_EQ(r, gmpMul(a, a));
+}
+
+TEST(FastMul, LimbEntryPointsHandleOddLengths) {
+    std::mt19937 rng(5);
+    for (size_t an : {1, 2, 3, 47, 48, 49, 301, 1001})
+        for (size_t bn : {size_t(1), an / 2 + 1, an}) {
+            std::vector<kv::limbs::Limb> a(an), b(bn), r(an + bn);
+            for (auto& x : a) x = rng();
+            for (auto& x : b) x = rng();
+            a.back() |= 1;
+            b.back() |= 1;
+            kv::limbs::mul(r.data(), a.data(), an, b.data(), bn);
+            mpz_t x, y, z;
+            mpz_inits(x, y, z, nullptr);
+            mpz_import(x, an, -1, 4, 0, 0, a.data());
+            mpz_import(y, bn, -1, 4, 0, 0, b.data());
+            mpz_mul(z, x, y);
+            std::vector<kv::limbs::Limb> expect(an + bn);
+            mpz_export(expect.data(), nullptr, -1, 4, 0, 0, z);
+            EXPECT_EQ(r, expect) << an << "x" << bn;
+            std::vector<kv::limbs::Limb> sq(2 * an), sqExpect(2 * an);
+            kv::limbs::sqr(sq.data(), a.data(), an);
+            mpz_mul(z, x, x);
+            mpz_export(sqExpect.data(), nullptr, -1, 4, 0, 0, z);
+            EXPECT_EQ(sq, sqExpect) << an;
+            mpz_clears(x, y, z, nullptr);
+        }
+}
