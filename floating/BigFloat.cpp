@@ -1,0 +1,635 @@
+// Settings, rounding, comparison and the four operations of BigFloat.
+// The arithmetic works on limb spans and scratch buffers so that a series
+// summed term by term does not allocate per term.
+#include "floating/BigFloat.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <utility>
+
+#include "floating/FloatInternal.h"
+#include "integer/Limbs.h"
+#include "integer/MulDiv.h"
+
+namespace kv {
+
+std::int32_t precisionDigits = 16;
+std::int32_t precisionWords = 3;
+std::int32_t outputDigits = 16;
+bool floatRangeError = false;
+
+void SetPrecision(std::int32_t digits) {
+    precisionDigits = digits;
+    // Rounding needs at least one kept limb; arguments below -7 would give none.
+    precisionWords = std::max<std::int32_t>(1, digits / 8 + 1);
+}
+
+void SetOutputPrecision(std::int32_t digits) { outputDigits = digits; }
+
+void FloatStartupDefaults() {
+    std::int32_t digits = 16;
+    outputDigits = digits == 0 ? 16 : (digits < 0 ? -digits : digits);
+    precisionWords = 3;
+}
+
+// ---------------------------------------------------------------- records
+
+namespace {
+
+std::size_t LimbCount(const BigInteger& m) {
+    return m.limbs ? limbs::normalizedSize(m.limbs, Magnitude(m)) : 0;
+}
+
+void SetSign(BigInteger& m, bool negative) {
+    const std::int32_t n = m.size < 0 ? -m.size : m.size;
+    m.size = negative ? -n : n;
+}
+
+// Limbs of a scratch record with room for n, grown only, contents kept.
+Limb* Room(BigInteger& s, std::size_t n) { return GrowKeep(s, std::max<std::size_t>(n, 1)); }
+
+void StoreResult(BigFloat& result, BigInteger& m, std::int64_t e) {
+    NormalizeParts(m, e);
+    AssignLimbs(result.mantissa, m.limbs, Magnitude(m), m.size < 0);
+    if (result.mantissa.size == 0)
+        result.exponent = 0;
+    else
+        StoreExponent(result, e);
+}
+
+} // namespace
+
+void FloatRelease(BigFloat& x) {
+    ReleaseInteger(x.mantissa);
+    x.exponent = 0;
+}
+
+void FloatSetZero(BigFloat& x) {
+    x.mantissa.size = 0;
+    x.exponent = 0;
+}
+
+void FloatCopy(BigFloat& dest, const BigFloat& src) {
+    if (&dest == &src) return;
+    AssignLimbs(dest.mantissa, src.mantissa.limbs, Magnitude(src.mantissa), src.mantissa.size < 0);
+    dest.exponent = dest.mantissa.size ? src.exponent : 0;
+}
+
+void FloatNegate(BigFloat& result, const BigFloat& x) {
+    FloatCopy(result, x);
+    result.mantissa.size = -result.mantissa.size;
+}
+
+void FloatAbs(BigFloat& result, const BigFloat& x) {
+    FloatCopy(result, x);
+    SetSign(result.mantissa, false);
+}
+
+void FloatPow2(BigFloat& result, std::int32_t k) {
+    const Limb one = 1;
+    AssignLimbs(result.mantissa, &one, 1, false);
+    result.exponent = k;
+}
+
+void FloatFromSmallInt(BigFloat& x, std::int64_t v) {
+    const std::uint64_t m = v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+    const Limb l[2] = {static_cast<Limb>(m), static_cast<Limb>(m >> 32)};
+    AssignLimbs(x.mantissa, l, 2, v < 0);
+    x.exponent = 0;
+}
+
+const BigFloat& FloatConstOne() {
+    static Limb limb = 1;
+    static const BigFloat one{{1, 1, &limb}, 0};
+    return one;
+}
+
+const BigFloat& FloatConstHalf() {
+    static Limb limb = 1;
+    static const BigFloat half{{1, 1, &limb}, -1};
+    return half;
+}
+
+// ---------------------------------------------------------------- rounding
+
+void NormalizeParts(BigInteger& m, std::int64_t& e) {
+    if (m.size == 0) {
+        e = 0;
+        return;
+    }
+    const bool negative = m.size < 0;
+    std::size_t n = LimbCount(m);
+    if (n == 0) {
+        ReleaseInteger(m);
+        e = 0;
+        return;
+    }
+    const std::size_t words = static_cast<std::size_t>(precisionWords);
+    auto finish = [&] { m.size = negative ? -static_cast<std::int32_t>(n) : static_cast<std::int32_t>(n); };
+    if (n <= words) {
+        finish();
+        return;
+    }
+    Limb* p = m.limbs;
+    auto dropLowZeros = [&] {
+        std::size_t z = 0;
+        while (p[z] == 0) ++z;  // the top limb is non-zero
+        if (z) {
+            std::memmove(p, p + z, (n - z) * sizeof(Limb));
+            n -= z;
+            e += 32 * static_cast<std::int64_t>(z);
+        }
+    };
+    if (const unsigned lz = std::countl_zero(p[n - 1])) {
+        limbs::lshift(p, p, n, lz);
+        e -= lz;
+    }
+    dropLowZeros();
+    if (n <= words) {
+        finish();
+        return;
+    }
+    const std::size_t cut = n - words;
+    if (p[cut - 1] & 0x80000000u) {  // ties go away from zero
+        bool allOnes = true;
+        for (std::size_t i = cut; i < n && allOnes; ++i) allOnes = p[i] == 0xFFFFFFFFu;
+        if (allOnes) {
+            p[0] = 1;
+            e += 32 * static_cast<std::int64_t>(n);
+            n = 1;
+            finish();
+            return;
+        }
+        for (std::size_t i = cut; ++p[i] == 0; ++i) {
+        }
+    }
+    std::memmove(p, p + cut, words * sizeof(Limb));
+    n = words;
+    e += 32 * static_cast<std::int64_t>(cut);
+    // A rounded mantissa keeps no zero low limbs, so exponents stay small and
+    // integer tests can look at the lowest limb only.
+    dropLowZeros();
+    finish();
+}
+
+void FloatNormalize(BigFloat& x) {
+    std::int64_t e = x.exponent;
+    NormalizeParts(x.mantissa, e);
+    if (x.mantissa.size == 0)
+        x.exponent = 0;
+    else
+        StoreExponent(x, e);
+}
+
+std::int64_t TopBit64(const BigFloat& x) {
+    const std::size_t n = LimbCount(x.mantissa);
+    if (n == 0) return 0;
+    return 32 * static_cast<std::int64_t>(n) + x.exponent - std::countl_zero(x.mantissa.limbs[n - 1]) - 1;
+}
+
+std::int32_t FloatTopBit(const BigFloat& x) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(TopBit64(x), INT32_MIN, INT32_MAX));
+}
+
+// ---------------------------------------------------------------- comparison
+
+namespace {
+
+// A magnitude as it is after rounding to the current precision.
+struct Magnitude_ {
+    const Limb* p;
+    std::size_t n;
+    std::int64_t e;
+};
+
+Magnitude_ Rounded(const BigFloat& x, ScratchFloat& s) {
+    const std::size_t n = LimbCount(x.mantissa);
+    if (n <= static_cast<std::size_t>(precisionWords)) return {x.mantissa.limbs, n, x.exponent};
+    FloatCopy(s, x);
+    std::int64_t e = x.exponent;
+    NormalizeParts(s->mantissa, e);
+    return {s->mantissa.limbs, Magnitude(s->mantissa), e};
+}
+
+// Limb j of the magnitude shifted left by s bits (s < 32, no bits lost on top).
+Limb ShiftedLimb(const Magnitude_& v, unsigned s, std::size_t j) {
+    Limb l = v.p[j] << s;
+    if (s && j > 0) l |= v.p[j - 1] >> (32 - s);
+    return l;
+}
+
+int CompareRounded(const Magnitude_& a, const Magnitude_& b) {
+    const unsigned sa = std::countl_zero(a.p[a.n - 1]), sb = std::countl_zero(b.p[b.n - 1]);
+    const std::int64_t ta = 32 * static_cast<std::int64_t>(a.n) + a.e - sa;
+    const std::int64_t tb = 32 * static_cast<std::int64_t>(b.n) + b.e - sb;
+    if (ta != tb) return ta > tb ? 1 : -1;
+    const std::size_t common = std::min(a.n, b.n);
+    for (std::size_t k = 1; k <= common; ++k) {
+        const Limb la = ShiftedLimb(a, sa, a.n - k), lb = ShiftedLimb(b, sb, b.n - k);
+        if (la != lb) return la > lb ? 1 : -1;
+    }
+    for (std::size_t j = a.n - common; j-- > 0;)
+        if (ShiftedLimb(a, sa, j)) return 1;
+    for (std::size_t j = b.n - common; j-- > 0;)
+        if (ShiftedLimb(b, sb, j)) return -1;
+    return 0;
+}
+
+} // namespace
+
+int FloatCompareMagnitude(const BigFloat& x, const BigFloat& y) {
+    const bool xz = LimbCount(x.mantissa) == 0, yz = LimbCount(y.mantissa) == 0;
+    if (xz || yz) return xz && yz ? 0 : (yz ? 1 : -1);
+    static ScratchFloat a, b;
+    return CompareRounded(Rounded(x, a), Rounded(y, b));
+}
+
+int FloatCompare(const BigFloat& x, const BigFloat& y) {
+    const int m = FloatCompareMagnitude(x, y);
+    const bool xn = x.mantissa.size < 0, yn = y.mantissa.size < 0;
+    if (m == 0) return (!xn && yn) ? 1 : ((xn && !yn) ? -1 : 0);
+    if (m == 1) return xn ? -1 : 1;
+    return yn ? 1 : -1;
+}
+
+// ---------------------------------------------------------------- addition
+
+namespace {
+
+// result = x + (negateY ? -y : y), with the doubling, cutoff and alignment
+// rules that bound the work by the precision rather than the exponent gap.
+void AddSigned_(BigFloat& result, const BigFloat& x, const BigFloat& y, bool negateY) {
+    if (FloatIsZero(x)) {
+        FloatCopy(result, y);
+        if (negateY) result.mantissa.size = -result.mantissa.size;
+        return;
+    }
+    if (FloatIsZero(y)) {
+        FloatCopy(result, x);
+        return;
+    }
+    const bool xneg = x.mantissa.size < 0;
+    const bool yneg = (y.mantissa.size < 0) != negateY;
+    if (FloatCompareMagnitude(x, y) == 0) {
+        if (xneg != yneg) {
+            FloatSetZero(result);
+            return;
+        }
+        const std::int64_t e = static_cast<std::int64_t>(x.exponent) + 1;
+        FloatCopy(result, x);
+        if (StoreExponent(result, e)) FloatNormalize(result);
+        return;
+    }
+    const std::int64_t tx = TopBit64(x), ty = TopBit64(y);
+    const std::int64_t cutoff = 32 * static_cast<std::int64_t>(precisionWords) + 32;
+    if (tx - ty > cutoff || ty - tx > cutoff) {
+        const bool useX = tx > ty;
+        FloatCopy(result, useX ? x : y);
+        SetSign(result.mantissa, useX ? xneg : yneg);
+        FloatNormalize(result);
+        return;
+    }
+
+    // Align: H has the larger exponent, L the other.
+    const bool xHigh = x.exponent >= y.exponent;
+    const BigFloat& H = xHigh ? x : y;
+    const BigFloat& L = xHigh ? y : x;
+    const bool hneg = xHigh ? xneg : yneg, lneg = xHigh ? yneg : xneg;
+    const std::size_t hn = LimbCount(H.mantissa), ln = LimbCount(L.mantissa);
+    const std::int64_t D = static_cast<std::int64_t>(H.exponent) - L.exponent;
+    const unsigned bits = static_cast<unsigned>(D % 32);
+    const std::int64_t q = D / 32;
+    const std::size_t hsize = hn + ((bits && (H.mantissa.limbs[hn - 1] >> (32 - bits))) ? 1 : 0);
+    const std::int64_t words = precisionWords;
+    std::int64_t hUp = 0, lDrop = 0;
+    if (q > 0) {
+        if (static_cast<std::int64_t>(hsize) >= words) {
+            lDrop = q;
+        } else {
+            const std::int64_t h = words - static_cast<std::int64_t>(hsize);
+            hUp = std::min(h, q);
+            lDrop = q - hUp;
+        }
+    }
+    const std::int64_t e = static_cast<std::int64_t>(H.exponent) - bits - 32 * hUp;
+
+    static ScratchInteger hs, sum;
+    const std::size_t an = hsize + static_cast<std::size_t>(hUp);
+    Limb* a = Room(hs, an);
+    std::memset(a, 0, static_cast<std::size_t>(hUp) * sizeof(Limb));
+    a[an - 1] = 0;
+    if (bits) {
+        const Limb out = limbs::lshift(a + hUp, H.mantissa.limbs, hn, bits);
+        if (hsize > hn) a[an - 1] = out;
+    } else {
+        std::memcpy(a + hUp, H.mantissa.limbs, hn * sizeof(Limb));
+    }
+    const Limb* b = lDrop < static_cast<std::int64_t>(ln) ? L.mantissa.limbs + lDrop : nullptr;
+    const std::size_t bn = b ? limbs::normalizedSize(b, ln - static_cast<std::size_t>(lDrop)) : 0;
+
+    Limb* r = Room(sum, std::max(an, bn) + 1);
+    std::size_t rn;
+    bool rneg;
+    if (bn == 0) {
+        std::memcpy(r, a, an * sizeof(Limb));
+        rn = an;
+        rneg = hneg;
+    } else if (hneg == lneg) {
+        const Limb* big = an >= bn ? a : b;
+        const Limb* small = an >= bn ? b : a;
+        const std::size_t bigN = std::max(an, bn), smallN = std::min(an, bn);
+        r[bigN] = limbs::add(r, big, bigN, small, smallN);
+        rn = bigN + 1;
+        rneg = hneg;
+    } else {
+        int c = an != bn ? (an > bn ? 1 : -1) : limbs::cmp(a, b, an);
+        if (c == 0) {
+            rn = 0;
+            rneg = false;
+        } else if (c > 0) {
+            limbs::sub(r, a, an, b, bn);
+            rn = an;
+            rneg = hneg;
+        } else {
+            limbs::sub(r, b, bn, a, an);
+            rn = bn;
+            rneg = lneg;
+        }
+    }
+    rn = rn ? limbs::normalizedSize(r, rn) : 0;
+    sum->size = rneg ? -static_cast<std::int32_t>(rn) : static_cast<std::int32_t>(rn);
+    StoreResult(result, sum, e);
+}
+
+} // namespace
+
+void FloatAdd(BigFloat& result, const BigFloat& x, const BigFloat& y) { AddSigned_(result, x, y, false); }
+void FloatSub(BigFloat& result, const BigFloat& x, const BigFloat& y) { AddSigned_(result, x, y, true); }
+
+// ---------------------------------------------------------------- product, quotient, power
+
+void FloatMul(BigFloat& result, const BigFloat& x, const BigFloat& y) {
+    const std::size_t an = LimbCount(x.mantissa), bn = LimbCount(y.mantissa);
+    if (an == 0 || bn == 0) {
+        FloatSetZero(result);
+        return;
+    }
+    static ScratchInteger prod;
+    Limb* r = Room(prod, an + bn);
+    if (x.mantissa.limbs == y.mantissa.limbs && an == bn)
+        limbs::sqr(r, x.mantissa.limbs, an);
+    else if (an >= bn)
+        limbs::mul(r, x.mantissa.limbs, an, y.mantissa.limbs, bn);
+    else
+        limbs::mul(r, y.mantissa.limbs, bn, x.mantissa.limbs, an);
+    const std::size_t n = limbs::normalizedSize(r, an + bn);
+    const bool negative = (x.mantissa.size < 0) != (y.mantissa.size < 0);
+    prod->size = negative ? -static_cast<std::int32_t>(n) : static_cast<std::int32_t>(n);
+    StoreResult(result, prod, static_cast<std::int64_t>(x.exponent) + y.exponent);
+}
+
+bool FloatDiv(BigFloat& result, const BigFloat& x, const BigFloat& y) {
+    const std::size_t xn = LimbCount(x.mantissa), yn = LimbCount(y.mantissa);
+    if (yn == 0) return false;
+    if (xn == 0) {
+        FloatSetZero(result);
+        return true;
+    }
+    // Pre-shift just enough for a quotient of precisionWords + 1 or + 2 limbs.
+    const std::int64_t k = static_cast<std::int64_t>(precisionWords) - static_cast<std::int64_t>(xn) +
+                           static_cast<std::int64_t>(yn) + 1;
+    const std::size_t shift = k > 0 ? static_cast<std::size_t>(k) : 0;
+    const std::size_t an = xn + shift;
+    static ScratchInteger dividend, quot, rem;
+    Limb* a = Room(dividend, an);
+    std::memset(a, 0, shift * sizeof(Limb));
+    std::memcpy(a + shift, x.mantissa.limbs, xn * sizeof(Limb));
+    Limb* q = Room(quot, an);
+    std::size_t qn;
+    if (yn == 1) {
+        limbs::divrem_1(q, a, an, y.mantissa.limbs[0]);
+        qn = an;
+    } else {
+        limbs::divrem(q, Room(rem, yn), a, an, y.mantissa.limbs, yn);
+        qn = an - yn + 1;
+    }
+    qn = limbs::normalizedSize(q, qn);
+    const bool negative = (x.mantissa.size < 0) != (y.mantissa.size < 0);
+    quot->size = negative ? -static_cast<std::int32_t>(qn) : static_cast<std::int32_t>(qn);
+    StoreResult(result, quot,
+                static_cast<std::int64_t>(x.exponent) - 32 * static_cast<std::int64_t>(shift) - y.exponent);
+    return true;
+}
+
+bool FloatPowInt(BigFloat& result, const BigFloat& base, std::int32_t n) {
+    if (FloatIsZero(base)) {
+        FloatSetZero(result);
+        return n > 0;
+    }
+    if (n == 0) {
+        FloatCopy(result, FloatConstOne());
+        return true;
+    }
+    static ScratchFloat p, b;
+    FloatCopy(b, base);
+    FloatCopy(p, FloatConstOne());
+    // -2^31 has no int32 magnitude; as an unsigned count it powers exactly.
+    const std::uint32_t m = n < 0 ? 0u - static_cast<std::uint32_t>(n) : static_cast<std::uint32_t>(n);
+    for (int bit = 31 - std::countl_zero(m); bit >= 0; --bit) {
+        FloatMul(p, p, p);
+        if ((m >> bit) & 1u) FloatMul(p, p, b);
+    }
+    if (n < 0 && !FloatDiv(p, FloatConstOne(), p)) FloatSetZero(p);
+    FloatCopy(result, p);
+    return true;
+}
+
+// ---------------------------------------------------------------- integers
+
+void FloatFromInteger(BigFloat& result, const BigInteger& v) {
+    AssignLimbs(result.mantissa, v.limbs, Magnitude(v), v.size < 0);
+    result.exponent = 0;
+}
+
+namespace {
+
+// dest = |m| >> s (s >= 0) with m's sign; true when non-zero bits were cut.
+bool CutFraction(BigInteger& dest, const BigInteger& m, std::int64_t s) {
+    const std::size_t n = LimbCount(m);
+    const bool negative = m.size < 0;
+    if (n == 0) {
+        dest.size = 0;
+        return false;
+    }
+    const std::uint64_t limbShift = static_cast<std::uint64_t>(s) / 32;
+    const unsigned bits = static_cast<unsigned>(s % 32);
+    if (limbShift >= n) {
+        dest.size = 0;
+        Resize(dest);
+        return true;
+    }
+    bool cut = false;
+    for (std::size_t i = 0; i < limbShift && !cut; ++i) cut = m.limbs[i] != 0;
+    if (bits && (m.limbs[limbShift] & ((Limb(1) << bits) - 1))) cut = true;
+    static ScratchInteger t;
+    const std::size_t tn = n - static_cast<std::size_t>(limbShift);
+    Limb* r = Room(t, tn);
+    if (bits)
+        limbs::rshift(r, m.limbs + limbShift, tn, bits);
+    else
+        std::memcpy(r, m.limbs + limbShift, tn * sizeof(Limb));
+    AssignLimbs(dest, r, tn, negative);
+    return cut;
+}
+
+} // namespace
+
+void FloatToInteger(BigInteger& result, const BigFloat& x) {
+    if (FloatIsZero(x)) {
+        result.size = 0;
+        Resize(result);
+        return;
+    }
+    if (x.exponent >= 0)
+        ShiftLeft(result, x.mantissa, x.exponent);
+    else
+        CutFraction(result, x.mantissa, -static_cast<std::int64_t>(x.exponent));
+}
+
+std::int32_t FloatToInt(const BigFloat& x) {
+    const std::size_t n = LimbCount(x.mantissa);
+    if (n == 0 || x.exponent >= 32) return 0;
+    Limb low;
+    if (x.exponent >= 0) {
+        low = x.mantissa.limbs[0] << x.exponent;
+    } else {
+        const std::uint64_t s = static_cast<std::uint64_t>(-static_cast<std::int64_t>(x.exponent));
+        const std::uint64_t i = s / 32;
+        const unsigned bits = static_cast<unsigned>(s % 32);
+        if (i >= n) return 0;
+        low = x.mantissa.limbs[i] >> bits;
+        if (bits && i + 1 < n) low |= x.mantissa.limbs[i + 1] << (32 - bits);
+    }
+    if (x.mantissa.size < 0) low = 0u - low;
+    return static_cast<std::int32_t>(low);
+}
+
+// ---------------------------------------------------------------- mixed operands
+
+#define KV_MIXED(Op, Ret, XT, YT, conv, a, b)                    \
+    Ret Op(BigFloat& result, XT x, YT y) {                       \
+        static ScratchFloat s;                                   \
+        conv;                                                    \
+        return Op(result, a, b);                                 \
+    }
+#define KV_INT(v) FloatFromInteger(s, v)
+#define KV_DBL(v) FloatFromDouble(s, v)
+
+KV_MIXED(FloatAdd, void, const BigFloat&, const BigInteger&, KV_INT(y), x, s.v)
+KV_MIXED(FloatSub, void, const BigFloat&, const BigInteger&, KV_INT(y), x, s.v)
+KV_MIXED(FloatSub, void, const BigInteger&, const BigFloat&, KV_INT(x), s.v, y)
+KV_MIXED(FloatMul, void, const BigFloat&, const BigInteger&, KV_INT(y), x, s.v)
+KV_MIXED(FloatDiv, bool, const BigFloat&, const BigInteger&, KV_INT(y), x, s.v)
+KV_MIXED(FloatDiv, bool, const BigInteger&, const BigFloat&, KV_INT(x), s.v, y)
+KV_MIXED(FloatAdd, void, const BigFloat&, double, KV_DBL(y), x, s.v)
+KV_MIXED(FloatSub, void, const BigFloat&, double, KV_DBL(y), x, s.v)
+KV_MIXED(FloatSub, void, double, const BigFloat&, KV_DBL(x), s.v, y)
+KV_MIXED(FloatMul, void, const BigFloat&, double, KV_DBL(y), x, s.v)
+KV_MIXED(FloatDiv, bool, const BigFloat&, double, KV_DBL(y), x, s.v)
+KV_MIXED(FloatDiv, bool, double, const BigFloat&, KV_DBL(x), s.v, y)
+#undef KV_MIXED
+#undef KV_INT
+#undef KV_DBL
+
+int FloatCompare(const BigFloat& x, const BigInteger& y) {
+    static ScratchFloat s;
+    FloatFromInteger(s, y);
+    return FloatCompare(x, s.v);
+}
+
+int FloatCompare(const BigFloat& x, double y) {
+    static ScratchFloat s;
+    FloatFromDouble(s, y);
+    return FloatCompare(x, s.v);
+}
+
+// ---------------------------------------------------------------- integer-valued
+
+void FloatFloor(BigFloat& result, const BigFloat& x) {
+    if (x.exponent >= 0) {
+        FloatCopy(result, x);
+        return;
+    }
+    const bool negative = x.mantissa.size < 0;
+    const bool cut = CutFraction(result.mantissa, x.mantissa, -static_cast<std::int64_t>(x.exponent));
+    result.exponent = 0;
+    if (negative && cut) FloatSub(result, result, FloatConstOne());
+}
+
+void FloatCeil(BigFloat& result, const BigFloat& x) {
+    if (x.exponent >= 0) {
+        FloatCopy(result, x);
+        return;
+    }
+    const bool positive = x.mantissa.size > 0;
+    const bool cut = CutFraction(result.mantissa, x.mantissa, -static_cast<std::int64_t>(x.exponent));
+    result.exponent = 0;
+    if (positive && cut) FloatAdd(result, result, FloatConstOne());
+}
+
+void FloatTrunc(BigFloat& result, const BigFloat& x) {
+    static ScratchInteger i;
+    FloatToInteger(i, x);
+    FloatFromInteger(result, i);
+}
+
+void FloatRound(BigFloat& result, const BigFloat& x) {
+    static ScratchFloat t;
+    const bool negative = x.mantissa.size < 0;
+    FloatAbs(t, x);
+    FloatAdd(t, t.v, FloatConstHalf());
+    FloatTrunc(result, t);
+    SetSign(result.mantissa, negative);
+}
+
+bool FloatIsInteger(const BigFloat& x) {
+    if (LimbCount(x.mantissa) == 0) return true;
+    static ScratchFloat s;
+    const Magnitude_ m = Rounded(x, s);
+    if (m.e >= 0) return true;
+    // Exact test: every bit below the binary point is zero. For rounded
+    // mantissas (no zero low limbs) this is the lowest-limb test.
+    const std::uint64_t frac = static_cast<std::uint64_t>(-m.e);
+    const std::uint64_t whole = frac / 32;
+    for (std::size_t i = 0; i < m.n && i < whole; ++i)
+        if (m.p[i]) return false;
+    if (whole >= m.n) return false;
+    const unsigned bits = static_cast<unsigned>(frac % 32);
+    return !bits || (m.p[whole] & ((Limb(1) << bits) - 1)) == 0;
+}
+
+bool FloatIsEven(const BigFloat& x) {
+    if (x.exponent > 0 || LimbCount(x.mantissa) == 0) return true;
+    return (x.mantissa.limbs[0] & 1u) == 0;
+}
+
+bool FloatAsInt32(const BigFloat& x, std::int32_t& n) {
+    if (FloatIsZero(x)) {
+        n = 0;
+        return true;
+    }
+    if (TopBit64(x) >= 31) return false;  // |x| >= 2^31 without building it
+    static ScratchInteger i;
+    static ScratchFloat back;
+    FloatToInteger(i, x);
+    if (i->size == 0 || i->size > 1 || i->size < -1) return false;
+    const Limb limb = i->limbs[0];
+    if (limb >= 0x80000000u) return false;
+    FloatFromInteger(back, i);
+    if (FloatCompare(back.v, x) != 0) return false;
+    n = i->size < 0 ? -static_cast<std::int32_t>(limb) : static_cast<std::int32_t>(limb);
+    return true;
+}
+
+} // namespace kv

@@ -1,0 +1,107 @@
+// The BigFloat record, the global precision settings and the arithmetic every
+// floating layer builds on. Core operations take the destination first; the
+// destination may alias an operand. Nothing here throws: operations that can
+// fail return false, and a result whose binary exponent would leave the 32-bit
+// range sets floatRangeError (the value is then zero) for the binding to report.
+#pragma once
+#include <cstdint>
+#include "integer/BigInteger.h"
+
+namespace kv {
+
+// value = mantissa * 2^exponent. The representation is not unique: compare
+// values with FloatCompare, never field by field. All-zero is the value 0.
+struct BigFloat {
+    BigInteger mantissa;
+    std::int32_t exponent;
+};
+
+// ---- settings (one set for the whole library) ----
+extern std::int32_t precisionDigits;  // last kvSetPrecision argument
+extern std::int32_t precisionWords;   // limbs kept by FloatNormalize
+extern std::int32_t outputDigits;     // significant digits of text output
+// Sticky: set when a result's binary exponent would leave the int32 range.
+// Bindings clear it before a computation and raise an overflow after one.
+extern bool floatRangeError;
+
+// kvSetPrecision: words = n / 8 + 1, at least 1 (n below -7 would give none).
+void SetPrecision(std::int32_t digits);
+void SetOutputPrecision(std::int32_t digits);  // stored unchanged
+void FloatStartupDefaults();                   // 16 output digits, 3 words
+
+// Raises precisionWords for a scope and puts the saved value back.
+class WorkingPrecision {
+public:
+    explicit WorkingPrecision(std::int32_t words) : saved_(precisionWords) { precisionWords = words; }
+    ~WorkingPrecision() { precisionWords = saved_; }
+    WorkingPrecision(const WorkingPrecision&) = delete;
+    WorkingPrecision& operator=(const WorkingPrecision&) = delete;
+    std::int32_t saved() const { return saved_; }
+private:
+    std::int32_t saved_;
+};
+
+// ---- record management ----
+void FloatRelease(BigFloat& x);
+void FloatSetZero(BigFloat& x);  // keeps the allocation
+void FloatCopy(BigFloat& dest, const BigFloat& src);  // exact, not rounded
+inline bool FloatIsZero(const BigFloat& x) { return x.mantissa.size == 0; }
+inline bool FloatIsNegative(const BigFloat& x) { return x.mantissa.size < 0; }
+
+// ---- rounding, comparison ----
+void FloatNormalize(BigFloat& x);
+int FloatCompare(const BigFloat& x, const BigFloat& y);
+int FloatCompareMagnitude(const BigFloat& x, const BigFloat& y);
+std::int32_t FloatTopBit(const BigFloat& x);
+
+// ---- arithmetic (results rounded to precisionWords) ----
+void FloatAdd(BigFloat& result, const BigFloat& x, const BigFloat& y);
+void FloatSub(BigFloat& result, const BigFloat& x, const BigFloat& y);
+void FloatMul(BigFloat& result, const BigFloat& x, const BigFloat& y);
+bool FloatDiv(BigFloat& result, const BigFloat& x, const BigFloat& y);
+bool FloatPowInt(BigFloat& result, const BigFloat& base, std::int32_t n);
+void FloatNegate(BigFloat& result, const BigFloat& x);  // not rounded
+void FloatAbs(BigFloat& result, const BigFloat& x);     // not rounded
+void FloatPow2(BigFloat& result, std::int32_t k);       // mantissa 1, exponent k
+
+// ---- conversions with BigInteger ----
+void FloatFromInteger(BigFloat& result, const BigInteger& v);  // exact
+void FloatToInteger(BigInteger& result, const BigFloat& x);    // cut toward zero
+std::int32_t FloatToInt(const BigFloat& x);                     // lowest limb, signed
+
+// ---- mixed operands: BigInteger through FloatFromInteger, Double (and host
+// Integer) through FloatFromDouble's 15-digit text ----
+void FloatAdd(BigFloat& result, const BigFloat& x, const BigInteger& y);
+void FloatSub(BigFloat& result, const BigFloat& x, const BigInteger& y);
+void FloatSub(BigFloat& result, const BigInteger& x, const BigFloat& y);
+void FloatMul(BigFloat& result, const BigFloat& x, const BigInteger& y);
+bool FloatDiv(BigFloat& result, const BigFloat& x, const BigInteger& y);
+bool FloatDiv(BigFloat& result, const BigInteger& x, const BigFloat& y);
+void FloatAdd(BigFloat& result, const BigFloat& x, double y);
+void FloatSub(BigFloat& result, const BigFloat& x, double y);
+void FloatSub(BigFloat& result, double x, const BigFloat& y);
+void FloatMul(BigFloat& result, const BigFloat& x, double y);
+bool FloatDiv(BigFloat& result, const BigFloat& x, double y);
+bool FloatDiv(BigFloat& result, double x, const BigFloat& y);
+int FloatCompare(const BigFloat& x, const BigInteger& y);
+int FloatCompare(const BigFloat& x, double y);
+
+// ---- integer-valued operations ----
+void FloatFloor(BigFloat& result, const BigFloat& x);
+void FloatCeil(BigFloat& result, const BigFloat& x);
+void FloatTrunc(BigFloat& result, const BigFloat& x);  // kvTrunc: exact integer part
+void FloatRound(BigFloat& result, const BigFloat& x);  // kvRound: halves away from zero
+bool FloatIsInteger(const BigFloat& x);
+bool FloatIsEven(const BigFloat& x);  // x an integer with exponent >= 0
+bool FloatAsInt32(const BigFloat& x, std::int32_t& n);
+
+// ---- text and Double (FloatText.cpp) ----
+bool FloatParse(BigFloat& x, const char* text);
+bool FloatFromDouble(BigFloat& x, double d);
+char* FloatToText(const BigFloat& x, std::int32_t digits);  // malloc'ed, caller frees
+bool FloatToDouble(const BigFloat& x, double& out);
+// Lets ParseDecimal read integer text with an exponent through FloatParse;
+// done at static initialization, callable again by the plugin entry.
+void FloatInstallIntegerReader();
+
+} // namespace kv

@@ -1,0 +1,32 @@
+// Roots, powers, exponential, logarithm and the cached constants pi, e and
+// ln 2. Results are at the working precision (precisionWords); the series
+// run until the partial sum stops changing at that precision.
+#pragma once
+#include <cstdint>
+
+#include "floating/BigFloat.h"
+
+namespace kv {
+
+// Square root cut toward zero, from the integer root of the mantissa padded
+// to twice the word count; not rounded afterwards. x < 0: result untouched.
+void FloatSqrt(BigFloat& result, const BigFloat& x);
+
+void FloatPi(BigFloat& result);
+void FloatE(BigFloat& result);
+void FloatLn2(BigFloat& result);
+
+void FloatExp(BigFloat& result, const BigFloat& x);
+void FloatLog(BigFloat& result, const BigFloat& x);  // x <= 0: result untouched
+
+// x^n by binary powering; false (result zero) when |n| * FloatTopBit(x)
+// exceeds the int32 range.
+bool FloatPowI(BigFloat& result, const BigFloat& x, std::int32_t n);
+// x^y; false (result zero) for a negative x with a non-integer y.
+bool FloatPow(BigFloat& result, const BigFloat& x, const BigFloat& y);
+bool FloatPowD(BigFloat& result, const BigFloat& x, double y);
+
+// Decimal text of e^logNumber without forming it (malloc'ed, caller frees).
+char* FloatNumberFromLog(const BigFloat& logNumber);
+
+} // namespace kv

@@ -1,0 +1,281 @@
+// Decimal text in and out, and the Double conversions that go through it.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "floating/BigFloat.h"
+#include "floating/Elementary.h"
+#include "floating/FloatInternal.h"
+
+namespace kv {
+
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool SyntaxAccepted(const char* t) {
+    const std::size_t len = std::strlen(t);
+    if (len == 0) return false;
+    for (std::size_t i = 0; i < len; ++i)
+        if (!IsDigit(t[i]) && !std::strchr("+-.eE", t[i])) return false;
+    const char* ep = std::strpbrk(t, "eE");
+    const std::size_t a = ep ? static_cast<std::size_t>(ep - t) : len;
+    if (ep) {
+        if (a == 0) return false;
+        const char before = t[a - 1];
+        if (!IsDigit(before) && !(before == '.' && a >= 2 && IsDigit(t[a - 2]))) return false;
+    }
+    int points = 0;
+    for (std::size_t i = 0; i < a; ++i) {
+        if ((t[i] == '+' || t[i] == '-') && i != 0) return false;
+        if (t[i] == '.' && i >= 1) ++points;
+    }
+    if (points > 1) return false;
+    if (ep) {
+        if (t[a + 1] == '.') return false;
+        for (std::size_t i = a + 2; i < len; ++i)
+            if (std::strchr("+-.eE", t[i])) return false;
+    }
+    return true;
+}
+
+// The decimal exponent: a sign and digits, as "%ld" reads them; exponents
+// beyond the int32 range are refused rather than wrapped.
+bool ReadExponent(const std::string& s, std::int64_t& e) {
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+    if (i >= s.size() || !IsDigit(s[i])) return false;
+    std::int64_t v = 0;
+    for (; i < s.size() && IsDigit(s[i]); ++i) {
+        v = v * 10 + (s[i] - '0');
+        if (v > INT32_MAX + std::int64_t(1)) return false;
+    }
+    e = negative ? -v : v;
+    return e >= INT32_MIN && e <= INT32_MAX;
+}
+
+char* CopyText(const std::string& s) {
+    char* out = static_cast<char*>(AllocateOrDie(s.size() + 1));
+    std::memcpy(out, s.c_str(), s.size() + 1);
+    return out;
+}
+
+constexpr double kLog2Of10 = 3.321928094887362;
+// Room left below the int32 exponent limits for rounding and guard limbs.
+constexpr double kExponentLimit = 2147483647.0 - 65536.0;
+
+} // namespace
+
+bool FloatParse(BigFloat& x, const char* text) {
+    FloatSetZero(x);
+    if (!text || !SyntaxAccepted(text)) return false;
+    std::string s(text);
+    std::int64_t E = 0;
+    const std::size_t at = s.find_first_of("eE");
+    if (at != std::string::npos) {
+        if (!ReadExponent(s.substr(at + 1, 21), E)) return false;
+        s.resize(at);
+    }
+    const std::size_t point = s.find('.');
+    if (point != std::string::npos) {
+        std::size_t j = point + 1;
+        for (; j < s.size() && IsDigit(s[j]); ++j) {
+            s[j - 1] = s[j];
+            --E;
+        }
+        s.resize(j - 1);
+    }
+    if (!ParseDecimal(x.mantissa, s.c_str())) {
+        FloatSetZero(x);
+        return false;
+    }
+    x.exponent = 0;
+    if (FloatIsZero(x)) return true;
+    // Powers of ten whose binary exponent would leave the int32 range are
+    // refused before any work is spent on them.
+    const double bits = 32.0 * std::abs(x.mantissa.size) + static_cast<double>(E) * kLog2Of10;
+    if (std::abs(static_cast<double>(E)) * kLog2Of10 > kExponentLimit || std::abs(bits) > kExponentLimit) {
+        FloatSetZero(x);
+        return false;
+    }
+    const bool before = floatRangeError;
+    floatRangeError = false;
+    {
+        static ScratchFloat ten, power;
+        WorkingPrecision guard(precisionWords + 1);
+        FloatFromSmallInt(ten, 10);
+        FloatPowInt(power, ten, static_cast<std::int32_t>(E));
+        FloatMul(x, x, power);
+    }
+    FloatNormalize(x);
+    const bool outOfRange = floatRangeError;
+    floatRangeError = before;
+    if (outOfRange) FloatSetZero(x);
+    return !outOfRange;
+}
+
+bool FloatFromDouble(BigFloat& x, double d) {
+    if (d == 0.0) {
+        FloatRelease(x);
+        return true;
+    }
+    // An integer below 10^15 prints exactly in 15 digits, and the text route
+    // then yields the integer itself with exponent 0; skip the text.
+    if (std::abs(d) < 1e15 && d == std::trunc(d)) {
+        FloatFromSmallInt(x, static_cast<std::int64_t>(d));
+        FloatNormalize(x);
+        return true;
+    }
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.14e", d);
+    if (char* e = std::strchr(buf, 'e')) {
+        char* z = e;
+        while (z - 1 > buf && z[-1] == '0') --z;
+        std::memmove(z, e, std::strlen(e) + 1);
+    }
+    return FloatParse(x, buf);
+}
+
+// Layout of digits s (no trailing zeros) scaled by 10^a.
+static std::string LayOut(bool negative, const std::string& s, std::int64_t a) {
+    const std::int64_t m = static_cast<std::int64_t>(s.size());
+    std::string out = negative ? "-" : "";
+    if (a > 3 || a < -m - 3) {
+        out += s[0];
+        out += '.';
+        out.append(s, 1);
+        out += 'e';
+        out += std::to_string(a + m - 1);
+    } else if (a >= 0) {
+        out += s;
+        out.append(static_cast<std::size_t>(a), '0');
+    } else if (a > -m) {
+        out.append(s, 0, static_cast<std::size_t>(m + a));
+        out += '.';
+        out.append(s, static_cast<std::size_t>(m + a));
+    } else {
+        out += "0.";
+        out.append(static_cast<std::size_t>(-m - a), '0');
+        out += s;
+    }
+    return out;
+}
+
+char* FloatToText(const BigFloat& x, std::int32_t n) {
+    if (FloatIsZero(x) || n <= 0) return CopyText("0");
+    // Far more digits than any precision can fill would only exhaust memory.
+    if (n > 100000000) n = 100000000;
+    static ScratchFloat y, t, ten, lnTen, power, scaled;
+    static ScratchInteger digits, roundUnit;
+    const bool negative = FloatIsNegative(x);
+    FloatAbs(y, x);
+    FloatFromSmallInt(ten, 10);
+    std::int64_t e10;
+    {
+        // The decimal exponent, estimated at 96 bits whatever the precision.
+        WorkingPrecision estimate(3);
+        FloatLog(t, y);
+        FloatLog(lnTen, ten);
+        FloatDiv(t, t, lnTen);
+        FloatFloor(t, t);
+        e10 = FloatToInt(t);
+    }
+    const std::int64_t k = e10 - n - 1;
+    {
+        WorkingPrecision guard(precisionWords + 1);
+        // Near the ends of the exponent range 10^-k alone would not fit.
+        const std::int64_t m = -k;
+        const std::int64_t first = (m > 600000000 || m < -600000000) ? m / 2 : m;
+        FloatPowI(power, ten, static_cast<std::int32_t>(first));
+        FloatMul(scaled, y, power);
+        if (first != m) {
+            FloatPowI(power, ten, static_cast<std::int32_t>(m - first));
+            FloatMul(scaled, scaled, power);
+        }
+    }
+    FloatToInteger(digits, scaled);
+    if (digits->size < 0) digits->size = -digits->size;
+    if (digits->size == 0) return CopyText("0");
+    char* d = FormatDecimal(digits);
+    std::int64_t L = static_cast<std::int64_t>(std::strlen(d));
+    if (n < L) {
+        SetFromInt32(roundUnit, L > n + 1 ? 50 : 5);
+        AddSigned(digits, digits, roundUnit);
+        std::free(d);
+        d = FormatDecimal(digits);
+        L = static_cast<std::int64_t>(std::strlen(d));
+    }
+    std::string s(d, static_cast<std::size_t>(std::min<std::int64_t>(n, L)));
+    std::free(d);
+    std::int64_t a = k + std::max<std::int64_t>(L - n, 0);
+    while (s.size() > 1 && s.back() == '0') {
+        s.pop_back();
+        ++a;
+    }
+    return CopyText(LayOut(negative, s, a));
+}
+
+bool FloatToDouble(const BigFloat& x, double& out) {
+    out = 0.0;
+    if (FloatIsZero(x)) return true;
+    char* text = FloatToText(x, 16);
+    double v = 0.0;
+    const bool ok = std::sscanf(text, "%lg", &v) == 1;
+    std::free(text);
+    out = ok ? v : 0.0;
+    return ok;
+}
+
+char* FloatNumberFromLog(const BigFloat& logNumber) {
+    if (FloatIsZero(logNumber)) return CopyText("1");
+    static ScratchFloat ten, lnTen, t, whole, frac, mant;
+    static ScratchInteger E;
+    FloatFromSmallInt(ten, 10);
+    FloatLog(lnTen, ten);
+    FloatDiv(t, logNumber, lnTen);
+    FloatFloor(whole, t);
+    FloatSub(frac, t, whole);
+    FloatPow(mant, ten, frac);
+    FloatToInteger(E, whole);
+    char* et = FormatDecimal(E);
+    const std::string expText(et);
+    std::free(et);
+    std::string out;
+    if (!FloatIsZero(frac)) {
+        const std::int64_t v = 8 * static_cast<std::int64_t>(precisionWords) -
+                               static_cast<std::int64_t>(expText.size()) + (E->size < 0 ? 1 : 0);
+        if (v > 1) {
+            char* m = FloatToText(mant, static_cast<std::int32_t>(std::min<std::int64_t>(v, INT32_MAX)));
+            out = m;
+            std::free(m);
+        } else {
+            out = "1";
+        }
+    } else {
+        char* m = FloatToText(mant, outputDigits);
+        out = m;
+        std::free(m);
+    }
+    return CopyText(out + "e" + expText);
+}
+
+// Integer text with an exponent ("1e3", "2.5E1") is read as a float at the
+// working precision and cut toward zero.
+static bool ReadIntegerWithExponent(BigInteger& r, const char* text) {
+    static ScratchFloat v;
+    if (!FloatParse(v, text)) return false;
+    FloatToInteger(r, v);
+    return true;
+}
+
+namespace {
+struct InstallReader {
+    InstallReader() { SetExponentTextReader(ReadIntegerWithExponent); }
+} installReader;
+} // namespace
+
+void FloatInstallIntegerReader() { SetExponentTextReader(ReadIntegerWithExponent); }
+
+} // namespace kv
