@@ -1,0 +1,479 @@
+// The BigInteger record: memory discipline, setting, comparison, addition,
+// single-limb division and decimal text, checked against GMP.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "GmpOracle.h"
+#include "integer/BigInteger.h"
+#include "integer/MulDiv.h"
+
+using namespace kv;
+using kvtest::Big;
+using kvtest::Mpz;
+
+namespace {
+
+std::string Format(const BigInteger& x) {
+    char* t = FormatDecimal(x);
+    std::string s(t);
+    std::free(t);
+    return s;
+}
+
+#ifdef KV_SANITIZE_BUILD
+constexpr int kHeavy = 1;
+#else
+constexpr int kHeavy = 4;
+#endif
+
+// Sizes in limbs from 1 to 10^4: small ones densely, then a sparse spread.
+std::vector<size_t> Sizes() {
+    std::vector<size_t> s = {1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 33, 64, 100, 257, 1000, 2049, 10000};
+    return s;
+}
+
+} // namespace
+
+TEST(Record, ZeroRecordIsZeroAndNormalizeReleases) {
+    Big x;
+    EXPECT_EQ(Format(x), "0");
+    x.r.size = 3;
+    Resize(x);
+    EXPECT_EQ(x.r.capacity, 3);
+    x.r.limbs[0] = 7;
+    x.r.limbs[1] = 0;
+    x.r.limbs[2] = 0;
+    x.r.size = -3;
+    Normalize(x);
+    EXPECT_EQ(x.r.size, -1);
+    EXPECT_EQ(x.r.limbs[0], 7u);
+    x.r.limbs[0] = 0;
+    Normalize(x);
+    EXPECT_EQ(x.r.size, 0);
+    EXPECT_EQ(x.r.capacity, 0);
+    EXPECT_EQ(x.r.limbs, nullptr);
+}
+
+TEST(Record, ReserveKeepsLargeEnoughAllocation) {
+    Big x;
+    x.r.size = 8;
+    Reserve(x);
+    Limb* before = x.r.limbs;
+    x.r.size = 5;
+    Reserve(x);
+    EXPECT_EQ(x.r.limbs, before);
+    EXPECT_EQ(x.r.capacity, 8);
+    x.r.size = 9;
+    Reserve(x);
+    EXPECT_GE(x.r.capacity, 9);
+}
+
+TEST(Record, CopiesAreDeepAndExact) {
+    Big a, b;
+    ASSERT_TRUE(ParseDecimal(a, "-123456789012345678901234567890"));
+    CopyInteger(b, a);
+    EXPECT_NE(b.r.limbs, a.r.limbs);
+    EXPECT_EQ(b.r.capacity, 4);
+    EXPECT_EQ(Format(b), "-123456789012345678901234567890");
+    CopyInteger(a, a);
+    EXPECT_EQ(Format(a), "-123456789012345678901234567890");
+    Big c;
+    c.r.size = 10;
+    Reserve(c);
+    Limb* before = c.r.limbs;
+    CopyIntegerReserve(c, a);
+    EXPECT_EQ(c.r.limbs, before);
+    EXPECT_EQ(Format(c), "-123456789012345678901234567890");
+}
+
+TEST(Record, SetFromMachineValues) {
+    Big r;
+    SetFromInt32(r, std::numeric_limits<int32_t>::min());
+    EXPECT_EQ(r.r.size, -1);
+    EXPECT_EQ(r.r.limbs[0], 0x80000000u);
+    SetFromInt32(r, 0);
+    EXPECT_EQ(r.r.size, 0);
+    SetFromInt64(r, std::numeric_limits<int64_t>::min());
+    EXPECT_EQ(Format(r), "-9223372036854775808");
+    SetFromUInt64(r, std::numeric_limits<uint64_t>::max());
+    EXPECT_EQ(Format(r), "18446744073709551615");
+    SetFromUInt64(r, 5);
+    EXPECT_EQ(r.r.size, 1);
+}
+
+TEST(Record, SetFromDoubleTruncatesEveryFiniteDouble) {
+    const double cases[] = {0.0, -0.0, 0.7, -0.7, 2.9, -2.9, 4294967296.5, 9007199254740993.0,
+                            9.2233720368547748e18, 9223372036854775808.0, -9223372036854775808.0,
+                            1.8446744073709552e19, -3.5e30, 1e300, -1.7976931348623157e308};
+    for (double d : cases) {
+        Big r;
+        SetFromDouble(r, d);
+        Mpz want;
+        mpz_set_d(want, d);  // truncates toward zero
+        EXPECT_SAME(r, want) << " for " << d;
+    }
+    for (double d : {std::nan(""), double(INFINITY), -double(INFINITY)}) {
+        Big r;
+        SetFromInt32(r, 9);
+        SetFromDouble(r, d);
+        EXPECT_EQ(r.r.size, 0);
+    }
+}
+
+TEST(Compare, SignedAndMagnitude) {
+    struct Case {
+        const char *a, *b;
+        int mag, sig;
+    } cases[] = {
+        {"5", "-5", 0, 1},   {"-5", "5", 0, -1},   {"-7", "-5", 1, -1}, {"0", "0", 0, 0},
+        {"0", "-1", -1, 1},  {"0", "1", -1, -1},   {"-1", "0", 1, -1},  {"4294967296", "4294967295", 1, 1},
+        {"-4294967296", "-4294967295", 1, -1},     {"-18446744073709551616", "18446744073709551616", 0, -1},
+    };
+    for (const auto& c : cases) {
+        Big a, b;
+        ASSERT_TRUE(ParseDecimal(a, c.a));
+        ASSERT_TRUE(ParseDecimal(b, c.b));
+        EXPECT_EQ(CompareMagnitude(a, b), c.mag) << c.a << " vs " << c.b;
+        EXPECT_EQ(CompareSigned(a, b), c.sig) << c.a << " vs " << c.b;
+    }
+    // Top zero limbs left by a caller do not change the order.
+    Big a, b;
+    SetFromInt32(a, 5);
+    SetFromInt32(b, 5);
+    b.r.limbs = static_cast<Limb*>(std::realloc(b.r.limbs, 3 * sizeof(Limb)));
+    b.r.limbs[1] = b.r.limbs[2] = 0;
+    b.r.capacity = 3;
+    b.r.size = 3;
+    EXPECT_EQ(CompareMagnitude(a, b), 0);
+}
+
+TEST(Addition, EdgeCases) {
+    Big x, y, r;
+    ASSERT_TRUE(ParseDecimal(x, "-340282366920938463463374607431768211455"));
+    CopyInteger(y, x);
+    y.r.size = -y.r.size;
+    AddSigned(r, x, y);
+    EXPECT_EQ(r.r.size, 0);
+    EXPECT_EQ(r.r.limbs, nullptr);
+    Big zero;
+    SubtractSigned(r, zero, x);
+    EXPECT_EQ(Format(r), "340282366920938463463374607431768211455");
+    // All-ones limbs: the sum grows by one limb holding 1.
+    AddSigned(r, y, y);
+    EXPECT_EQ(r.r.size, 5);
+    EXPECT_EQ(r.r.limbs[4], 1u);
+    EXPECT_EQ(SubtractMagnitude(r, y, x), 0);
+    EXPECT_EQ(r.r.size, 0);
+    Big small;
+    SetFromInt32(small, -3);
+    AddMagnitude(r, small, small);
+    EXPECT_EQ(Format(r), "6");
+}
+
+// Sums and differences of random signed operands against GMP, including every
+// way the destination can alias the operands.
+TEST(Addition, RandomAgainstGmpWithAliasing) {
+    kvtest::Operands gen(11);
+    Mpz ma, mb, want;
+    for (size_t an : Sizes()) {
+        for (size_t bn : {size_t{1}, an / 2 + 1, an, an + 1}) {
+            for (int rep = 0; rep < kHeavy; ++rep) {
+                gen.make(ma, an);
+                gen.make(mb, bn);
+                if (rep == 1) mpz_neg(mb, ma);  // exact cancellation
+                Big a, b, r;
+                kvtest::FromMpz(a, ma);
+                kvtest::FromMpz(b, mb);
+                mpz_add(want, ma, mb);
+                AddSigned(r, a, b);
+                EXPECT_SAME(r, want);
+                mpz_sub(want, ma, mb);
+                SubtractSigned(r, a, b);
+                EXPECT_SAME(r, want);
+                {   // dest is the first operand
+                    Big x;
+                    CopyInteger(x, a);
+                    SubtractSigned(x, x, b);
+                    EXPECT_SAME(x, want);
+                }
+                {   // dest is the second operand
+                    Big x;
+                    CopyInteger(x, b);
+                    AddSigned(x, a, x);
+                    mpz_add(want, ma, mb);
+                    EXPECT_SAME(x, want);
+                }
+                {   // a := a + a
+                    Big x;
+                    CopyInteger(x, a);
+                    AddSigned(x, x, x);
+                    mpz_add(want, ma, ma);
+                    EXPECT_SAME(x, want);
+                    SubtractSigned(x, x, x);
+                    EXPECT_EQ(x.r.size, 0);
+                }
+                mpz_abs(ma, ma);
+                mpz_abs(mb, mb);
+                mpz_add(want, ma, mb);
+                AddMagnitude(r, a, b);
+                EXPECT_SAME(r, want);
+            }
+        }
+    }
+}
+
+TEST(SingleLimb, DivisionAgainstGmp) {
+    kvtest::Operands gen(12);
+    Mpz ma, q, rem;
+    const int32_t divisors[] = {1, -1, 2, 3, 7, -10, 1000000000, 65537, INT32_MAX, INT32_MIN};
+    for (size_t an : Sizes()) {
+        for (int32_t dv : divisors) {
+            gen.make(ma, an);
+            Big a, d, r;
+            kvtest::FromMpz(a, ma);
+            SetFromInt32(d, dv);
+            Mpz md;
+            kvtest::ToMpz(md, d);
+            mpz_tdiv_qr(q, rem, ma, md);
+            const uint32_t got = DivideBySingleLimb(r, a, d);
+            EXPECT_SAME(r, q);
+            EXPECT_EQ(got, mpz_get_ui(rem) & 0xFFFFFFFFu) << "|a mod d| for d=" << dv;
+            // In place, and the unsigned form.
+            const uint32_t u = static_cast<uint32_t>(dv < 0 ? -static_cast<int64_t>(dv) : dv);
+            mpz_tdiv_q_ui(q, ma, u);
+            EXPECT_EQ(DivideBySmall(a, a, u), got);
+            EXPECT_SAME(a, q);
+        }
+    }
+    // Zero and multi-limb divisors: 0 returned, destination untouched.
+    Big a, d, r;
+    SetFromInt32(a, 100);
+    SetFromInt32(r, 42);
+    EXPECT_EQ(DivideBySingleLimb(r, a, d), 0u);
+    ASSERT_TRUE(ParseDecimal(d, "4294967296"));
+    EXPECT_EQ(DivideBySingleLimb(r, a, d), 0u);
+    EXPECT_EQ(DivideBySmall(r, a, 0), 0u);
+    EXPECT_EQ(Format(r), "42");
+}
+
+TEST(Text, ParseTable) {
+    struct Case {
+        const char* text;
+        bool ok;
+        const char* value;  // decimal, checked through GMP
+    } cases[] = {
+        {"", true, "0"},           {"0", true, "0"},          {"-0", true, "0"},
+        {"+", true, "0"},          {"-", true, "0"},          {" 1 2 3 ", true, "123"},
+        {"\t5", false, "0"},       {"12x", false, "0"},       {"--5", false, "0"},
+        {"+-5", false, "0"},       {"12.99", true, "12"},     {"-12.99", true, "-12"},
+        {".5", true, "0"},         {"abc.5", true, "0"},      {"-.7", true, "0"},
+        {"x.1", true, "0"},        {"1x.5", false, "0"},      {"1.2.3", true, "1"},
+        {"+7", true, "7"},         {"-000123", true, "-123"}, {"0000", true, "0"},
+        {"- 4 2", true, "-42"},    {"5-", false, "0"},        {"1\n", false, "0"},
+        {"4294967296", true, "4294967296"},                   {"-4294967296", true, "-4294967296"},
+        {"123456789012345678901234567890", true, "123456789012345678901234567890"},
+        {"  ", true, "0"},         {"x", false, "0"},         {"٣", false, "0"},
+    };
+    for (const auto& c : cases) {
+        Big r;
+        SetFromInt32(r, 77);  // the reader discards what was there
+        EXPECT_EQ(ParseDecimal(r, c.text), c.ok) << '"' << c.text << '"';
+        Mpz want(c.value);
+        EXPECT_SAME(r, want) << '"' << c.text << '"';
+    }
+    Big r;
+    ASSERT_TRUE(ParseDecimal(r, "-4294967296"));
+    EXPECT_EQ(r.r.size, -2);
+    EXPECT_EQ(r.r.limbs[0], 0u);
+    EXPECT_EQ(r.r.limbs[1], 1u);
+}
+
+TEST(Text, ExponentFormNeedsTheFloatingReader) {
+    // The integer layer alone has no reader for '1e3': it refuses with 0.
+    // Once the floating layer installs its reader, the text goes there whole.
+    Big r;
+    SetFromInt32(r, 5);
+    SetExponentTextReader(nullptr);
+    EXPECT_FALSE(ParseDecimal(r, "1e3"));
+    EXPECT_EQ(r.r.size, 0);
+    static std::string seen;
+    SetExponentTextReader([](BigInteger& out, const char* text) {
+        seen = text;
+        SetFromInt32(out, 1000);
+        return seen != "bad E";
+    });
+    EXPECT_TRUE(ParseDecimal(r, " 1e3"));
+    EXPECT_EQ(seen, " 1e3");
+    EXPECT_EQ(Format(r), "1000");
+    EXPECT_FALSE(ParseDecimal(r, "bad E"));
+    EXPECT_EQ(r.r.size, 0);
+    SetExponentTextReader(nullptr);
+}
+
+TEST(Text, FormatTable) {
+    struct Case {
+        const char* value;
+        const char* text;
+    } cases[] = {
+        {"0", "0"},
+        {"1000000000", "1000000000"},
+        {"1000000000000000001", "1000000000000000001"},
+        {"-999999999", "-999999999"},
+        {"-1000000000000000000000000000", "-1000000000000000000000000000"},
+        {"4294967295", "4294967295"},
+    };
+    for (const auto& c : cases) {
+        Mpz m(c.value);
+        Big x;
+        kvtest::FromMpz(x, m);
+        EXPECT_EQ(Format(x), c.text);
+    }
+}
+
+// Text round trips over sizes up to 10^4 limbs: both directions against GMP.
+TEST(Text, RandomRoundTripsAgainstGmp) {
+    kvtest::Operands gen(13);
+    Mpz m;
+    for (size_t n : Sizes()) {
+        for (int rep = 0; rep < kHeavy; ++rep) {
+            gen.make(m, n);
+            const std::string text = m.str();
+            Big x;
+            kvtest::FromMpz(x, m);
+            EXPECT_EQ(Format(x), text);
+            Big y;
+            ASSERT_TRUE(ParseDecimal(y, text.c_str()));
+            EXPECT_SAME(y, m);
+            // Decorations the reader accepts around the same value.
+            const std::string decorated = (text[0] == '-' ? "- 000" + text.substr(1) : "+0" + text) + ".999";
+            ASSERT_TRUE(ParseDecimal(y, decorated.c_str()));
+            EXPECT_SAME(y, m);
+        }
+    }
+    // Values at group and limb boundaries: 10^k - 1, 10^k, 2^k - 1, 2^k.
+    for (unsigned k = 1; k < 200; ++k) {
+        for (int which = 0; which < 4; ++which) {
+            if (which < 2) {
+                mpz_ui_pow_ui(m, 10, k);
+            } else {
+                mpz_set_ui(m, 0);
+                mpz_setbit(m, k);
+            }
+            if (which % 2 == 0) mpz_sub_ui(m, m, 1);
+            Big y;
+            ASSERT_TRUE(ParseDecimal(y, m.str().c_str()));
+            EXPECT_SAME(y, m);
+            EXPECT_EQ(Format(y), m.str());
+        }
+    }
+}
+
+TEST(Text, DecimalToHexDigits) {
+    struct Case {
+        const char* in;
+        bool ok;
+        const char* out;
+    } cases[] = {
+        {"", false, ""},     {"7", true, "7"},       {"0", true, "0"},
+        {"x", false, "x"},   {"255", true, "FF"},    {"16", true, "10"},
+        {"100", true, "64"}, {"12a", false, "12a"},  {"4294967296", true, "100000000"},
+        {"-5", false, "-5"}, {"00", true, "0"},      {"0000", true, "00"},
+        {"007", true, "07"},
+    };
+    for (const auto& c : cases) {
+        char buf[64];
+        std::strcpy(buf, c.in);
+        EXPECT_EQ(DecimalToHexDigits(buf), c.ok) << c.in;
+        if (c.ok) {
+            EXPECT_STREQ(buf, c.out) << c.in;
+        }
+    }
+    kvtest::Operands gen(14);
+    Mpz m;
+    for (size_t n : {1, 2, 5, 40, 300}) {
+        gen.make(m, n, false);
+        if (mpz_sgn(m.v) == 0) continue;
+        std::string s = m.str();
+        std::vector<char> buf(s.begin(), s.end());
+        buf.push_back(0);
+        ASSERT_TRUE(DecimalToHexDigits(buf.data()));
+        std::string want = Mpz::Text(m, 16);
+        for (char& ch : want) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        EXPECT_EQ(std::string(buf.data()), want);
+    }
+}
+
+namespace {
+// The reading rules restated independently, on top of GMP, for random text.
+bool ReferenceParse(const std::string& text, Mpz& out) {
+    mpz_set_ui(out, 0);
+    if (text.find_first_of("eE") != std::string::npos) return false;
+    std::string s;
+    for (char c : text)
+        if (c != ' ') s += c;
+    const size_t dot = s.find('.');
+    if (dot != std::string::npos) {
+        s = s.substr(0, dot);
+        if (s.find_first_of("0123456789") == std::string::npos) return true;
+    }
+    if (s.empty()) return true;
+    bool neg = false;
+    size_t i = 0;
+    if (s[0] == '+' || s[0] == '-') {
+        neg = s[0] == '-';
+        i = 1;
+    }
+    const std::string digits = s.substr(i);
+    if (digits.find_first_not_of("0123456789") != std::string::npos) return false;
+    if (digits.empty()) return true;
+    mpz_set_str(out, digits.c_str(), 10);
+    if (neg) mpz_neg(out, out);
+    return true;
+}
+} // namespace
+
+// Random bytes, biased toward the characters the reader cares about: no crash,
+// no read past the terminator (the sanitizer build runs this), and the same
+// verdict and value as the rules restated above.
+TEST(Text, RandomBytesNeverCrashAndFollowTheRules) {
+    std::mt19937_64 rng(15);
+    const char alphabet[] = "0123456789 +-.xeE\t\x80\xff";
+    Mpz want;
+    for (int it = 0; it < 20000 * kHeavy; ++it) {
+        const size_t len = rng() % 40;
+        std::string s;
+        for (size_t i = 0; i < len; ++i) {
+            const bool any = rng() % 8 == 0;
+            s += any ? static_cast<char>(1 + rng() % 255) : alphabet[rng() % (sizeof alphabet - 1)];
+        }
+        Big r;
+        const bool ok = ParseDecimal(r, s.c_str());
+        if (s.find_first_of("eE") != std::string::npos) {
+            EXPECT_FALSE(ok);
+            EXPECT_EQ(r.r.size, 0);
+            continue;
+        }
+        EXPECT_EQ(ok, ReferenceParse(s, want)) << '"' << s << '"';
+        EXPECT_SAME(r, want) << '"' << s << '"';
+    }
+}
+
+TEST(Memory, UnrepresentableResultEndsTheProcessWithStatus1) {
+    // A power whose limb count cannot fit the record's size field.
+    EXPECT_EXIT(
+        {
+            BigInteger b{};
+            ParseDecimal(b, "340282366920938463463374607431768211457");
+            BigInteger r{};
+            Power(r, b, INT32_MAX);
+        },
+        ::testing::ExitedWithCode(1), "");
+#ifndef KV_SANITIZE_BUILD  // the sanitizer's allocator aborts on such a request itself
+    EXPECT_EXIT(AllocateOrDie(std::numeric_limits<size_t>::max() / 2), ::testing::ExitedWithCode(1), "");
+#endif
+}
