@@ -27,13 +27,6 @@ Bindings::Bindings(int globalTable, std::initializer_list<Binding> list) {
     append(GlobalTable(globalTable), list);
 }
 
-std::vector<void (*)()>& StartupSteps() {
-    static std::vector<void (*)()> steps;
-    return steps;
-}
-
-StartupStep::StartupStep(void (*step)()) { StartupSteps().push_back(step); }
-
 void* newObject(Cls c) {
     void* obj = PluginNewInstance(ClassName(c));
     if (!obj) raise(Cls::NilObject);

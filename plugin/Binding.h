@@ -79,14 +79,6 @@ public:
 std::vector<MethodRecord>& ClassTable(Cls cls);
 std::vector<MethodRecord>& GlobalTable(int table);  // 1..7
 
-// Runs after registration, at the end of the entry point, for start-up
-// settings that belong to a layer (precision, output digits, the seed):
-//   const StartupStep outputDefaults([] { ... });
-struct StartupStep {
-    explicit StartupStep(void (*step)());
-};
-std::vector<void (*)()>& StartupSteps();
-
 // ---- records ----
 
 template <class T> struct ClassOfRecord;  // record type -> host class

@@ -1,6 +1,7 @@
 // The plugin's one export and the start-up sequence.
 #include <vector>
 
+#include "floating/BigFloat.h"
 #include "plugin/Binding.h"
 
 namespace kv::plugin {
@@ -29,7 +30,7 @@ void RegisterPluginContents() {
     }
     for (int t = 1; t <= kGlobalTableCount; ++t)
         for (MethodRecord& m : GlobalTable(t)) PluginRegisterMethod(&m);
-    for (auto step : StartupSteps()) step();
+    FloatStartupDefaults();
 }
 
 } // namespace
