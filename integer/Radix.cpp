@@ -1,0 +1,263 @@
+#include "integer/Radix.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "integer/BigInteger.h"
+
+namespace kv {
+
+namespace radix {
+
+bool ValidBase(std::int32_t b) { return b >= kMinRadix && b <= kMaxRadix; }
+
+bool ReadDigits(const char* s, std::size_t n, std::uint32_t base, std::vector<std::uint16_t>& out) {
+    out.clear();
+    for (std::size_t i = 0; i < n; ++i) {
+        char c = s[i];
+        std::uint32_t v;
+        if (c >= '0' && c <= '9') {
+            v = c - '0';
+        } else if (c >= 'A' && c <= 'Z') {
+            v = c - 'A' + 10;
+        } else if (c >= 'a' && c <= 'z') {
+            v = c - 'a' + 10;
+        } else if (c == '<') {
+            std::size_t j = i + 1;
+            while (j < n && s[j] != '>') ++j;
+            if (j >= n || j == i + 1) return false;
+            // Plain decimal digits only, at most five of them: anything else
+            // (signs, spaces, overlong numbers) is not a digit value.
+            if (j - i - 1 > 5) return false;
+            v = 0;
+            for (std::size_t k = i + 1; k < j; ++k) {
+                if (s[k] < '0' || s[k] > '9') return false;
+                v = v * 10 + (s[k] - '0');
+            }
+            if (v > 65535) return false;
+            i = j;
+        } else {
+            return false;
+        }
+        if (v >= base) return false;
+        out.push_back(static_cast<std::uint16_t>(v));
+    }
+    return true;
+}
+
+void AppendDigit(std::string& out, std::uint32_t value, std::uint32_t base) {
+    static const char kChars[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    // Above base 36 letters would mix with bracketed digits; only 0-9 stay bare.
+    if (value < (base > 36 ? 10u : 36u)) {
+        out.push_back(kChars[value]);
+    } else {
+        out.push_back('<');
+        out += std::to_string(value);
+        out.push_back('>');
+    }
+}
+
+std::string StripWhiteSpace(const char* text) {
+    std::string s;
+    for (const char* p = text; *p; ++p)
+        if (*p != ' ' && *p != '\t' && *p != '\n' && *p != '\r') s.push_back(*p);
+    return s;
+}
+
+void LowerCase(std::string& s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+}
+
+char* ToBuffer(const std::string& s) {
+    char* p = static_cast<char*>(AllocateOrDie(s.size() + 1));
+    std::memcpy(p, s.data(), s.size() + 1);
+    return p;
+}
+
+char* Failure() { return ToBuffer(std::string()); }
+
+} // namespace radix
+
+using namespace radix;
+
+namespace {
+
+// Digits are processed in chunks: `count` digits of `base` form one chunk
+// digit below base^count <= 2^32, so remainder * chunk base + chunk digit fits
+// 64 bits. It is the plain repeated division (or multiplication) of the digit
+// string, several digits per step.
+struct Chunking {
+    std::uint32_t count;
+    std::uint64_t base;
+};
+
+Chunking ChunkFor(std::uint32_t base) {
+    Chunking c{1, base};
+    while (c.base * base <= (std::uint64_t{1} << 32)) {
+        c.base *= base;
+        ++c.count;
+    }
+    return c;
+}
+
+// Groups digits into chunk digits, most significant first. Integers align on
+// the right (the first chunk may be short); fractions on the left (the last
+// chunk is padded with zero digits, which leaves the value unchanged).
+std::vector<std::uint64_t> Group(const std::vector<std::uint16_t>& d, std::uint32_t base,
+                                 Chunking c, bool alignRight) {
+    std::size_t n = d.size();
+    std::size_t groups = (n + c.count - 1) / c.count;
+    std::size_t skip = alignRight ? groups * c.count - n : 0;  // virtual leading zeros
+    std::vector<std::uint64_t> g(groups, 0);
+    for (std::size_t k = 0; k < groups * c.count; ++k) {
+        std::size_t i = k < skip ? n : k - skip;  // n stands for a zero digit
+        std::uint64_t& v = g[k / c.count];
+        v = v * base + (i < n ? d[i] : 0);
+    }
+    return g;
+}
+
+std::string WriteDigits(const std::vector<std::uint32_t>& mostSignificantFirst, std::uint32_t base) {
+    std::string s;
+    for (std::uint32_t v : mostSignificantFirst) AppendDigit(s, v, base);
+    return s;
+}
+
+} // namespace
+
+char* ConvertIntegerDigits(const char* digits, std::int32_t baseTo, std::int32_t baseFrom,
+                           int carry) {
+    if (!ValidBase(baseTo) || !ValidBase(baseFrom)) return Failure();
+    std::vector<std::uint16_t> d;
+    if (!ReadDigits(digits, std::strlen(digits), baseFrom, d) || d.empty()) return Failure();
+    if (carry) {
+        std::size_t i = d.size();
+        while (i > 0 && d[i - 1] + 1u == static_cast<std::uint32_t>(baseFrom)) d[--i] = 0;
+        if (i > 0)
+            ++d[i - 1];
+        else
+            d.insert(d.begin(), 1);
+    }
+    const Chunking in = ChunkFor(baseFrom), out = ChunkFor(baseTo);
+    std::vector<std::uint64_t> g = Group(d, baseFrom, in, true);
+    std::vector<std::uint32_t> res;  // least significant first
+    std::size_t start = 0;
+    while (start < g.size() && g[start] == 0) ++start;
+    while (start < g.size()) {
+        std::uint64_t r = 0;
+        for (std::size_t i = start; i < g.size(); ++i) {
+            std::uint64_t v = r * in.base + g[i];
+            g[i] = v / out.base;
+            r = v % out.base;
+        }
+        for (std::uint32_t k = 0; k < out.count; ++k) {
+            res.push_back(static_cast<std::uint32_t>(r % baseTo));
+            r /= baseTo;
+        }
+        while (start < g.size() && g[start] == 0) ++start;
+    }
+    while (res.size() > 1 && res.back() == 0) res.pop_back();
+    if (res.empty()) res.push_back(0);
+    return ToBuffer(WriteDigits(std::vector<std::uint32_t>(res.rbegin(), res.rend()), baseTo));
+}
+
+char* ConvertFractionDigits(const char* digits, std::int32_t baseTo, std::int32_t baseFrom,
+                            std::int32_t numPlaces, int& carry) {
+    carry = 0;
+    if (!ValidBase(baseTo) || !ValidBase(baseFrom)) return Failure();
+    std::vector<std::uint16_t> d;
+    if (!ReadDigits(digits, std::strlen(digits), baseFrom, d) || d.empty()) return Failure();
+    const std::size_t places = numPlaces > 0 ? static_cast<std::size_t>(numPlaces) : 0;
+    const Chunking in = ChunkFor(baseFrom), out = ChunkFor(baseTo);
+    std::vector<std::uint64_t> g = Group(d, baseFrom, in, false);
+    std::size_t end = g.size();  // chunks past `end` are zero
+    while (end > 0 && g[end - 1] == 0) --end;
+    // places + 1 digits, the last one only for rounding. Once the fraction is
+    // exhausted every further digit is 0, so nothing is stored for them.
+    std::vector<std::uint32_t> res;
+    while (res.size() <= places && end > 0) {
+        std::uint64_t c = 0;
+        for (std::size_t i = end; i-- > 0;) {
+            std::uint64_t v = g[i] * out.base + c;
+            g[i] = v % in.base;
+            c = v / in.base;
+        }
+        std::size_t at = res.size();
+        res.resize(at + out.count);
+        for (std::uint32_t k = out.count; k-- > 0;) {
+            res[at + k] = static_cast<std::uint32_t>(c % baseTo);
+            c /= baseTo;
+        }
+        while (end > 0 && g[end - 1] == 0) --end;
+    }
+    // Trailing zeros are dropped, but a zero the rounding carry leaves behind
+    // is a significant place and stays (0.1 in base 2 to 8 places is
+    // .00011010); places that are all zero give "." alone.
+    if (res.size() > places) {
+        std::uint32_t extra = res[places];
+        res.resize(places);
+        if (extra >= (static_cast<std::uint32_t>(baseTo) + 1) / 2) {
+            std::size_t i = res.size();
+            while (i > 0 && res[i - 1] + 1u == static_cast<std::uint32_t>(baseTo)) res[--i] = 0;
+            if (i > 0) {
+                ++res[i - 1];
+            } else {
+                carry = 1;
+                res.clear();
+            }
+            return ToBuffer("." + WriteDigits(res, baseTo));
+        }
+    }
+    while (!res.empty() && res.back() == 0) res.pop_back();
+    return ToBuffer("." + WriteDigits(res, baseTo));
+}
+
+char* ConvertNumberText(const char* text, std::int32_t baseTo, std::int32_t baseFrom,
+                        std::int32_t numPlaces, bool toUpperCase) {
+    if (!text[0] || !ValidBase(baseTo) || !ValidBase(baseFrom)) return Failure();
+    std::string s(text);
+    if (baseTo == baseFrom) {
+        if (!toUpperCase) LowerCase(s);
+        return ToBuffer(s);
+    }
+    bool negative = s[0] == '-';
+    if (negative) s.erase(0, 1);
+    std::size_t dot = s.find('.');
+    if (dot != std::string::npos && s.find('.', dot + 1) != std::string::npos) return Failure();
+    if (dot != std::string::npos && dot + 1 == s.size()) {
+        s.pop_back();
+        dot = std::string::npos;
+    }
+    std::string result;
+    auto take = [&result](char* p) {
+        result = p;
+        std::free(p);
+        return !result.empty();
+    };
+    if (dot == std::string::npos) {
+        if (!take(ConvertIntegerDigits(s.c_str(), baseTo, baseFrom, 0))) return Failure();
+    } else {
+        int carry = 0;
+        std::string fraction;
+        if (!take(ConvertFractionDigits(s.c_str() + dot + 1, baseTo, baseFrom, numPlaces, carry)))
+            return Failure();
+        fraction.swap(result);
+        if (fraction == ".") fraction.clear();
+        if (dot > 0) {
+            if (!take(ConvertIntegerDigits(s.substr(0, dot).c_str(), baseTo, baseFrom, carry)))
+                return Failure();
+            result += fraction;
+        } else if (carry) {
+            result = "1";
+        } else {
+            result = fraction.empty() ? "0" : fraction;
+        }
+    }
+    if (negative) result.insert(0, "-");
+    if (!toUpperCase) LowerCase(result);
+    return ToBuffer(result);
+}
+
+} // namespace kv
