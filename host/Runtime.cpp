@@ -70,6 +70,7 @@ void hostRegisterClass(void* record) {
     auto* methods = reinterpret_cast<const std::uintptr_t*>(w[kWordMethods]);
     for (std::uintptr_t i = 0; methods && i < w[kWordMethodCount]; ++i) {
         const std::uintptr_t* m = methods + i * stride;
+        if (!m[2]) continue;  // a record without a declaration binds nothing
         MethodInfo info;
         info.impl = reinterpret_cast<void*>(m[0]);
         info.declaration = reinterpret_cast<const char*>(m[2]);
