@@ -43,6 +43,22 @@ void divrem(Limb* q, Limb* r, const Limb* a, size_t an, const Limb* d, size_t dn
 // the last word zero (little-endian), so the 32-bit entry points convert once.
 namespace w64 {
 using Word = std::uint64_t;
+
+// Scratch words for the kernels, taken and returned in last-in first-out
+// order. The memory stays with the process for the next call: on this host a
+// page fault costs more than the arithmetic on the page.
+class Workspace {
+public:
+    explicit Workspace(size_t words);
+    ~Workspace();
+    Workspace(const Workspace&) = delete;
+    Workspace& operator=(const Workspace&) = delete;
+    Word* get() const { return p_; }
+private:
+    Word* p_;
+    size_t block_, used_;
+};
+
 Word add_n(Word* r, const Word* a, const Word* b, size_t n);
 Word sub_n(Word* r, const Word* a, const Word* b, size_t n);
 Word add(Word* r, const Word* a, size_t an, const Word* b, size_t bn);  // an >= bn

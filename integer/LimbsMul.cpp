@@ -4,11 +4,56 @@
 #include "integer/Thresholds.h"
 
 #include <cstring>
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace kv::limbs::w64 {
 
 using u128 = unsigned __int128;
+
+namespace {
+struct Block {
+    std::unique_ptr<Word[]> mem;
+    size_t cap = 0, used = 0;
+};
+struct Arena {
+    std::vector<Block> blocks;
+    size_t cur = 0;
+};
+Arena& arena() {
+    static Arena a;
+    return a;
+}
+} // namespace
+
+Workspace::Workspace(size_t words) {
+    Arena& ar = arena();
+    block_ = ar.cur;
+    used_ = ar.blocks.empty() ? 0 : ar.blocks[ar.cur].used;
+    words = (words + 7) & ~size_t(7);
+    size_t i = ar.cur;
+    if (ar.blocks.empty() || ar.blocks[i].cap - ar.blocks[i].used < words) {
+        if (!ar.blocks.empty()) ++i;
+        if (i == ar.blocks.size() || ar.blocks[i].cap < words) {
+            Block b;
+            b.cap = std::max(words, size_t(1) << 12);
+            b.mem.reset(new Word[b.cap]);
+            if (i == ar.blocks.size()) ar.blocks.push_back(std::move(b));
+            else ar.blocks.insert(ar.blocks.begin() + i, std::move(b));
+        }
+    }
+    ar.cur = i;
+    p_ = ar.blocks[i].mem.get() + ar.blocks[i].used;
+    ar.blocks[i].used += words;
+}
+
+Workspace::~Workspace() {
+    Arena& ar = arena();
+    for (size_t k = block_ + 1; k <= ar.cur; ++k) ar.blocks[k].used = 0;
+    ar.cur = block_;
+    ar.blocks[block_].used = used_;
+}
 
 Word add_n(Word* r, const Word* a, const Word* b, size_t n) {
     unsigned char c = 0;
@@ -64,9 +109,97 @@ Word sub(Word* r, const Word* a, size_t an, const Word* b, size_t bn) {
     return sub_1(r + bn, a + bn, an - bn, c);
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+// mulx with two independent carry chains (adcx: product carries, adox: the
+// running row); __attribute__ target keeps the rest of the file baseline x86-64.
+#define KV_HAVE_ADX_KERNELS 1
+static bool hasAdx() {
+    static const bool yes = __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("adx");
+    return yes;
+}
+
+__attribute__((target("bmi2,adx"))) static Word addmul4(Word* r, const Word* a, size_t blocks, Word b) {
+    Word carry;
+    __asm__ volatile(
+        "xor %%r10d, %%r10d\n\t"
+        "1:\n\t"
+        "mulx (%[a]), %%r8, %%r9\n\t"
+        "adcx %%r10, %%r8\n\t"
+        "adox (%[r]), %%r8\n\t"
+        "mov %%r8, (%[r])\n\t"
+        "mulx 8(%[a]), %%r10, %%r11\n\t"
+        "adcx %%r9, %%r10\n\t"
+        "adox 8(%[r]), %%r10\n\t"
+        "mov %%r10, 8(%[r])\n\t"
+        "mulx 16(%[a]), %%r8, %%r9\n\t"
+        "adcx %%r11, %%r8\n\t"
+        "adox 16(%[r]), %%r8\n\t"
+        "mov %%r8, 16(%[r])\n\t"
+        "mulx 24(%[a]), %%r10, %%r11\n\t"
+        "adcx %%r9, %%r10\n\t"
+        "adox 24(%[r]), %%r10\n\t"
+        "mov %%r10, 24(%[r])\n\t"
+        "mov %%r11, %%r10\n\t"
+        "lea 32(%[a]), %[a]\n\t"
+        "lea 32(%[r]), %[r]\n\t"
+        "lea -1(%%rcx), %%rcx\n\t"
+        "jrcxz 2f\n\t"
+        "jmp 1b\n\t"
+        "2:\n\t"
+        "mov $0, %%r8d\n\t"
+        "adcx %%r8, %%r10\n\t"
+        "adox %%r8, %%r10\n\t"
+        "mov %%r10, %[c]\n\t"
+        : [c] "=r"(carry), [a] "+r"(a), [r] "+r"(r), "+c"(blocks)
+        : "d"(b)
+        : "r8", "r9", "r10", "r11", "cc", "memory");
+    return carry;
+}
+
+__attribute__((target("bmi2,adx"))) static Word mul4(Word* r, const Word* a, size_t blocks, Word b) {
+    Word carry;
+    __asm__ volatile(
+        "xor %%r10d, %%r10d\n\t"
+        "1:\n\t"
+        "mulx (%[a]), %%r8, %%r9\n\t"
+        "adcx %%r10, %%r8\n\t"
+        "mov %%r8, (%[r])\n\t"
+        "mulx 8(%[a]), %%r10, %%r11\n\t"
+        "adcx %%r9, %%r10\n\t"
+        "mov %%r10, 8(%[r])\n\t"
+        "mulx 16(%[a]), %%r8, %%r9\n\t"
+        "adcx %%r11, %%r8\n\t"
+        "mov %%r8, 16(%[r])\n\t"
+        "mulx 24(%[a]), %%r10, %%r11\n\t"
+        "adcx %%r9, %%r10\n\t"
+        "mov %%r10, 24(%[r])\n\t"
+        "mov %%r11, %%r10\n\t"
+        "lea 32(%[a]), %[a]\n\t"
+        "lea 32(%[r]), %[r]\n\t"
+        "lea -1(%%rcx), %%rcx\n\t"
+        "jrcxz 2f\n\t"
+        "jmp 1b\n\t"
+        "2:\n\t"
+        "mov $0, %%r8d\n\t"
+        "adcx %%r8, %%r10\n\t"
+        "mov %%r10, %[c]\n\t"
+        : [c] "=r"(carry), [a] "+r"(a), [r] "+r"(r), "+c"(blocks)
+        : "d"(b)
+        : "r8", "r9", "r10", "r11", "cc", "memory");
+    return carry;
+}
+#endif
+
 Word mul_1(Word* r, const Word* a, size_t n, Word b) {
     Word c = 0;
-    for (size_t i = 0; i < n; ++i) {
+    size_t i = 0;
+#ifdef KV_HAVE_ADX_KERNELS
+    if (n >= 4 && hasAdx()) {
+        c = mul4(r, a, n / 4, b);
+        i = n & ~size_t(3);
+    }
+#endif
+    for (; i < n; ++i) {
         u128 t = (u128)a[i] * b + c;
         r[i] = (Word)t;
         c = (Word)(t >> 64);
@@ -76,7 +209,14 @@ Word mul_1(Word* r, const Word* a, size_t n, Word b) {
 
 Word addmul_1(Word* r, const Word* a, size_t n, Word b) {
     Word c = 0;
-    for (size_t i = 0; i < n; ++i) {
+    size_t i = 0;
+#ifdef KV_HAVE_ADX_KERNELS
+    if (n >= 4 && hasAdx()) {
+        c = addmul4(r, a, n / 4, b);
+        i = n & ~size_t(3);
+    }
+#endif
+    for (; i < n; ++i) {
         u128 t = (u128)a[i] * b + r[i] + c;
         r[i] = (Word)t;
         c = (Word)(t >> 64);
@@ -147,6 +287,12 @@ static Word addmul_2(Word* r, const Word* a, size_t n, Word b0, Word b1) {
 void mul_basecase(Word* r, const Word* a, size_t an, const Word* b, size_t bn) {
     r[an] = mul_1(r, a, an, b[0]);
     size_t j = 1;
+#ifdef KV_HAVE_ADX_KERNELS
+    if (an >= 4 && hasAdx()) {
+        for (; j < bn; ++j) r[an + j] = addmul_1(r + j, a, an, b[j]);
+        return;
+    }
+#endif
     for (; j + 1 < bn; j += 2) r[an + j + 1] = addmul_2(r + j, a, an, b[j], b[j + 1]);
     if (j < bn) r[an + j] = addmul_1(r + j, a, an, b[j]);
 }
@@ -412,15 +558,15 @@ void sqrRec(Word* r, const Word* a, size_t n, Word* ws) {
 }
 
 struct Scratch {
-    std::unique_ptr<Word[]> heap;
     Word local[1024];
+    std::unique_ptr<Workspace> ws;
     Word* p;
     explicit Scratch(size_t n) {
         size_t need = scratchWords(n);
         if (need <= 1024) p = local;
         else {
-            heap.reset(new Word[need]);
-            p = heap.get();
+            ws.reset(new Workspace(need));
+            p = ws->get();
         }
     }
 };

@@ -36,17 +36,23 @@ Prime makePrime(int j) {
     return m;
 }
 
+// Branch-free reductions: the residues are random, so a branch mispredicts
+// about every other butterfly.
+inline Word csub(Word r, Word p) {
+    Word t = r - p;
+    return t + (p & (0 - (Word)(r < p)));
+}
 inline Word mont(Word a, Word b, const Prime& m) {
     u128 t = (u128)a * b;
     Word q = (Word)t * m.pinv;
     Word r = (Word)((t + (u128)q * m.p) >> 64);
-    return r >= m.p ? r - m.p : r;
+    return csub(r, m.p);
 }
-inline Word addm(Word a, Word b, Word p) {
-    Word s = a + b;
-    return s >= p ? s - p : s;
+inline Word addm(Word a, Word b, Word p) { return csub(a + b, p); }
+inline Word subm(Word a, Word b, Word p) {
+    Word t = a - b;
+    return t + (p & (0 - (Word)(a < b)));
 }
-inline Word subm(Word a, Word b, Word p) { return a >= b ? a - b : a - b + p; }
 
 Word toMont(Word x, const Prime& m) { return mont(x, m.r2, m); }
 
@@ -60,70 +66,79 @@ Word powMont(Word baseMont, u128 e, const Prime& m) {
     return r;
 }
 
-// tw[h + i] = w_{2h}^i (Montgomery form) for every half-length h = 1, 2, ..., N/2.
+// Twiddles as (w, floor(w 2^64 / p)) pairs for Shoup's product, which needs
+// one high and two low multiplications and leaves a residue below 2p.
+// Entry h + i is w_{2h}^i for every half-length h = 1, 2, ..., N/2.
 void twiddles(Word* tw, size_t N, Word rootMont, const Prime& m) {
     size_t h = N / 2;
     Word w = toMont(1, m);
     for (size_t i = 0; i < h; ++i) {
-        tw[h + i] = w;
+        Word plain = mont(w, 1, m);
+        tw[2 * (h + i)] = plain;
+        tw[2 * (h + i) + 1] = (Word)(((u128)plain << 64) / m.p);
         w = mont(w, rootMont, m);
     }
     for (size_t hh = h / 2, step = 2; hh >= 1; hh /= 2, step *= 2)
-        for (size_t i = 0; i < hh; ++i) tw[hh + i] = tw[h + i * step];
+        for (size_t i = 0; i < hh; ++i) {
+            tw[2 * (hh + i)] = tw[2 * (h + i * step)];
+            tw[2 * (hh + i) + 1] = tw[2 * (h + i * step) + 1];
+        }
+}
+
+inline Word shoup(Word x, const Word* w, Word p) {
+    Word q = (Word)(((u128)x * w[1]) >> 64);
+    return x * w[0] - q * p;
 }
 
 constexpr size_t kLeaf = 1024;
 
+// Residues stay lazily in [0, 2p) through the transforms (p < 2^62 leaves
+// room for 4p in a word).
+inline void difButterfly(Word* x, Word* y, const Word* w, Word p) {
+    Word u = *x, v = *y;
+    *x = csub(u + v, 2 * p);
+    *y = shoup(u - v + 2 * p, w, p);
+}
+inline void ditButterfly(Word* x, Word* y, const Word* w, Word p) {
+    Word u = *x, v = shoup(*y, w, p);
+    *x = csub(u + v, 2 * p);
+    *y = csub(u - v + 2 * p, 2 * p);
+}
+
 // Decimation in frequency: natural order in, bit-reversed out.
-void dif(Word* x, size_t n, const Word* tw, const Prime& m) {
+void dif(Word* x, size_t n, const Word* tw, Word p) {
     if (n <= kLeaf) {
         for (size_t len = n; len >= 2; len /= 2) {
             size_t h = len / 2;
-            const Word* w = tw + h;
+            const Word* w = tw + 2 * h;
             for (size_t s = 0; s < n; s += len)
-                for (size_t i = 0; i < h; ++i) {
-                    Word u = x[s + i], v = x[s + i + h];
-                    x[s + i] = addm(u, v, m.p);
-                    x[s + i + h] = mont(subm(u, v, m.p), w[i], m);
-                }
+                for (size_t i = 0; i < h; ++i) difButterfly(x + s + i, x + s + i + h, w + 2 * i, p);
         }
         return;
     }
     size_t h = n / 2;
-    const Word* w = tw + h;
-    for (size_t i = 0; i < h; ++i) {
-        Word u = x[i], v = x[i + h];
-        x[i] = addm(u, v, m.p);
-        x[i + h] = mont(subm(u, v, m.p), w[i], m);
-    }
-    dif(x, h, tw, m);
-    dif(x + h, h, tw, m);
+    const Word* w = tw + 2 * h;
+    for (size_t i = 0; i < h; ++i) difButterfly(x + i, x + i + h, w + 2 * i, p);
+    dif(x, h, tw, p);
+    dif(x + h, h, tw, p);
 }
 
 // Decimation in time with inverse roots: bit-reversed in, natural order out.
-void dit(Word* x, size_t n, const Word* tw, const Prime& m) {
+void dit(Word* x, size_t n, const Word* tw, Word p) {
     if (n <= kLeaf) {
         for (size_t len = 2; len <= n; len *= 2) {
             size_t h = len / 2;
-            const Word* w = tw + h;
+            const Word* w = tw + 2 * h;
             for (size_t s = 0; s < n; s += len)
-                for (size_t i = 0; i < h; ++i) {
-                    Word u = x[s + i], v = mont(x[s + i + h], w[i], m);
-                    x[s + i] = addm(u, v, m.p);
-                    x[s + i + h] = subm(u, v, m.p);
-                }
+                for (size_t i = 0; i < h; ++i) ditButterfly(x + s + i, x + s + i + h, w + 2 * i, p);
         }
         return;
     }
     size_t h = n / 2;
-    dit(x, h, tw, m);
-    dit(x + h, h, tw, m);
-    const Word* w = tw + h;
-    for (size_t i = 0; i < h; ++i) {
-        Word u = x[i], v = mont(x[i + h], w[i], m);
-        x[i] = addm(u, v, m.p);
-        x[i + h] = subm(u, v, m.p);
-    }
+    dit(x, h, tw, p);
+    dit(x + h, h, tw, p);
+    const Word* w = tw + 2 * h;
+    for (size_t i = 0; i < h; ++i) ditButterfly(x + i, x + i + h, w + 2 * i, p);
 }
 
 void load(Word* f, const Word* a, size_t an, size_t N, Word p) {
@@ -131,24 +146,43 @@ void load(Word* f, const Word* a, size_t an, size_t N, Word p) {
     for (size_t i = an; i < N; ++i) f[i] = 0;
 }
 
+// Roots for every length up to the largest seen, per prime: the entry for a
+// half-length h does not depend on the transform length, so one table serves all.
+struct Roots {
+    std::unique_ptr<Word[]> tw, itw;
+    size_t n = 0;
+};
+
+const Roots& roots(int j, size_t N) {
+    static Roots cache[3];
+    Roots& c = cache[j];
+    if (c.n < N) {
+        Prime m = makePrime(j);
+        c.tw.reset(new Word[2 * N]);
+        c.itw.reset(new Word[2 * N]);
+        Word root = powMont(toMont(m.g, m), (m.p - 1) / N, m);
+        Word iroot = powMont(root, m.p - 2, m);
+        twiddles(c.tw.get(), N, root, m);
+        twiddles(c.itw.get(), N, iroot, m);
+        c.n = N;
+    }
+    return c;
+}
+
 // Cyclic convolution of a and b modulo prime j into out (N words, plain residues).
-void convolve(Word* out, Word* tmp, const Word* a, size_t an, const Word* b, size_t bn, size_t N, int j) {
+void convolve(Word* out, Word* tmp, const Word* a, size_t an, const Word* b, size_t bn, size_t N, int j,
+              const Roots& rt) {
     Prime m = makePrime(j);
-    std::unique_ptr<Word[]> tw(new Word[N]), itw(new Word[N]);
-    Word root = powMont(toMont(m.g, m), (m.p - 1) / N, m);
-    Word iroot = powMont(root, m.p - 2, m);
-    twiddles(tw.get(), N, root, m);
-    twiddles(itw.get(), N, iroot, m);
     load(out, a, an, N, m.p);
-    dif(out, N, tw.get(), m);
+    dif(out, N, rt.tw.get(), m.p);
     if (a == b && an == bn) {
         for (size_t i = 0; i < N; ++i) out[i] = mont(out[i], out[i], m);
     } else {
         load(tmp, b, bn, N, m.p);
-        dif(tmp, N, tw.get(), m);
+        dif(tmp, N, rt.tw.get(), m.p);
         for (size_t i = 0; i < N; ++i) out[i] = mont(out[i], tmp[i], m);
     }
-    dit(out, N, itw.get(), m);
+    dit(out, N, rt.itw.get(), m.p);
     // undo R^-1 from the pointwise products and the factor N of the inverse
     Word ninv = m.p - (m.p - 1) / N;
     Word k = (Word)((u128)m.r2 * ninv % m.p);
@@ -173,18 +207,19 @@ void mul_ntt(Word* r, const Word* a, size_t an, const Word* b, size_t bn) {
     size_t rn = an + bn;
     size_t N = 1;
     while (N < rn - 1) N *= 2;
-    std::unique_ptr<Word[]> buf(new Word[5 * N]);
+    Workspace buf(5 * N);
     Word* res[3] = {buf.get(), buf.get() + N, buf.get() + 2 * N};
     Word* tmp[2] = {buf.get() + 3 * N, buf.get() + 4 * N};
+    const Roots* rt[3] = {&roots(0, N), &roots(1, N), &roots(2, N)};
     if (N >= kNttThreadThreshold) {
         // One prime on the second core; the host thread waits for it before
         // returning, so callers still see a plain blocking call.
-        std::thread worker([&] { convolve(res[2], tmp[1], a, an, b, bn, N, 2); });
-        convolve(res[0], tmp[0], a, an, b, bn, N, 0);
-        convolve(res[1], tmp[0], a, an, b, bn, N, 1);
+        std::thread worker([&] { convolve(res[2], tmp[1], a, an, b, bn, N, 2, *rt[2]); });
+        convolve(res[0], tmp[0], a, an, b, bn, N, 0, *rt[0]);
+        convolve(res[1], tmp[0], a, an, b, bn, N, 1, *rt[1]);
         worker.join();
     } else {
-        for (int j = 0; j < 3; ++j) convolve(res[j], tmp[0], a, an, b, bn, N, j);
+        for (int j = 0; j < 3; ++j) convolve(res[j], tmp[0], a, an, b, bn, N, j, *rt[j]);
     }
 
     const Word p0 = kP[0], p1 = kP[1], p2 = kP[2];
