@@ -1,0 +1,112 @@
+// What a compiled program is made of: typed expression and statement nodes
+// whose names, overloads and conversions were settled at compile time, so
+// running them does no lookups.
+#pragma once
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/Runtime.h"
+
+namespace basic {
+
+using host::TypeKind;
+using host::TypeRef;
+using host::Value;
+
+// A host exception travelling to the nearest matching Catch.
+struct Raised {
+    host::ObjRef exc;
+    int line = 0;
+};
+
+// The End statement.
+struct StopProgram {};
+
+// Not catchable by a program: ends it with status 1.
+struct FatalError {
+    std::string message;
+    int line = 0;
+};
+
+class Machine {
+public:
+    explicit Machine(host::Runtime& rt, std::FILE* out) : rt(rt), out(out) {}
+
+    host::Runtime& rt;
+    std::FILE* out;
+    int line = 0;              // line of the statement being run
+    Value* slots = nullptr;    // locals of the running Sub or Function
+    Value** refs = nullptr;    // its ByRef parameters
+    Value ret;                 // set by Return
+    int depth = 0;
+
+    [[noreturn]] void raise(std::string_view hostClass);
+};
+
+struct Expr {
+    TypeRef type;
+    virtual ~Expr() = default;
+    virtual Value eval(Machine& m) = 0;
+    // The variable behind this expression, for assignment and ByRef; null
+    // when it is not a variable.
+    virtual Value* ref(Machine&) { return nullptr; }
+    virtual bool isVariable() const { return false; }
+};
+using ExprP = std::unique_ptr<Expr>;
+
+enum class Flow : std::uint8_t { Normal, ExitFor, ExitWhile, ExitDo, Return };
+
+struct Stmt {
+    int line = 0;
+    virtual ~Stmt() = default;
+    virtual Flow exec(Machine& m) = 0;
+};
+using StmtP = std::unique_ptr<Stmt>;
+
+struct Block {
+    std::vector<StmtP> stmts;
+    Flow run(Machine& m) {
+        for (auto& s : stmts) {
+            m.line = s->line;
+            Flow f = s->exec(m);
+            if (f != Flow::Normal) return f;
+        }
+        return Flow::Normal;
+    }
+};
+
+struct ParamSpec {
+    std::string name;
+    TypeRef type;
+    bool byRef = false;
+};
+
+// A Sub or Function of the program.
+struct Function {
+    std::string name;
+    int line = 0;
+    bool isFunction = false;
+    std::vector<ParamSpec> params;
+    std::vector<int> paramSlot;  // slot, or ref index for ByRef parameters
+    TypeRef result;
+    int slotCount = 0;
+    int refCount = 0;
+    Block body;
+};
+
+// Host value helpers shared by the nodes and the compiler.
+bool isIntegerKind(TypeKind k);
+bool isSignedKind(TypeKind k);
+int bitWidth(TypeKind k);
+Value makeInteger(TypeKind k, std::uint64_t bits);  // wraps to the kind's width
+std::uint64_t integerBits(const Value& v);           // two's complement bits
+__int128 integerValue(const Value& v);
+double toDouble(const Value& v);
+Value defaultValue(TypeRef t);
+std::string formatDouble(double d);
+std::string typeName(TypeRef t);
+
+} // namespace basic

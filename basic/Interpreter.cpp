@@ -1,0 +1,129 @@
+#include "basic/Interpreter.h"
+
+#include "basic/Parser.h"
+
+namespace basic {
+
+Interpreter::Interpreter(std::FILE* out, std::FILE* err)
+    : out_(out), err_(err), rt_(std::make_unique<host::Runtime>()) {
+    session_ = std::make_unique<Session>(*rt_);
+    machine_ = std::make_unique<Machine>(*rt_, out_);
+}
+
+Interpreter::~Interpreter() {
+    // Values go before the runtime that owns their classes.
+    machine_.reset();
+    session_.reset();
+}
+
+bool Interpreter::loadPlugin(const std::string& path, std::string& error) { return rt_->load(path, error); }
+
+void Interpreter::reportCompileError(const CompileError& e, std::string_view source, const std::string& fileName) {
+    std::fflush(out_);
+    std::fprintf(err_, "%s:%d:%d: %s\n", fileName.c_str(), e.pos.line, e.pos.col, e.what());
+    // The offending line, with a caret under the column.
+    std::size_t start = 0;
+    for (int l = 1; l < e.pos.line && start != std::string_view::npos; ++l) {
+        start = source.find('\n', start);
+        if (start != std::string_view::npos) ++start;
+    }
+    if (e.pos.line > 0 && start != std::string_view::npos && start <= source.size()) {
+        std::size_t end = source.find('\n', start);
+        std::string line(source.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::string caret;
+        for (int i = 1; i < e.pos.col && i - 1 < static_cast<int>(line.size()); ++i)
+            caret += line[i - 1] == '\t' ? '\t' : ' ';
+        std::fprintf(err_, "%s\n%s^\n", line.c_str(), caret.c_str());
+    }
+    for (const auto& n : e.notes) std::fprintf(err_, "  %s\n", n.c_str());
+}
+
+int Interpreter::execute(Block& main) {
+    Machine& m = *machine_;
+    int status = kOk;
+    try {
+        main.run(m);
+    } catch (Raised& r) {
+        std::fflush(out_);
+        std::fprintf(err_, "kvbasic: uncaught %s at line %d\n", r.exc.cls()->name.c_str(), r.line);
+        status = kUncaught;
+    } catch (StopProgram&) {
+    } catch (FatalError& f) {
+        std::fflush(out_);
+        std::fprintf(err_, "kvbasic: %s at line %d\n", f.message.c_str(), f.line);
+        status = kUncaught;
+    }
+    m.slots = nullptr;
+    m.refs = nullptr;
+    m.depth = 0;
+    m.ret = Value{};
+    std::fflush(out_);
+    return status;
+}
+
+int Interpreter::run(std::string_view source, const std::string& fileName) {
+    std::unique_ptr<Block> main;
+    try {
+        ast::Program prog = parseProgram(source);
+        main = compileProgram(*session_, prog);
+    } catch (const CompileError& e) {
+        reportCompileError(e, source, fileName);
+        return kCompileError;
+    }
+    return execute(*main);
+}
+
+int Interpreter::prompt(std::FILE* in) {
+    std::string pending;
+    char* line = nullptr;
+    std::size_t cap = 0;
+    for (;;) {
+        std::fputs(pending.empty() ? "> " : "... ", out_);
+        std::fflush(out_);
+        ssize_t n = getline(&line, &cap, in);
+        if (n < 0) break;
+        pending.append(line, static_cast<std::size_t>(n));
+        std::unique_ptr<Block> main;
+        try {
+            ast::Program prog;
+            try {
+                prog = parseProgram(pending);
+            } catch (const CompileError& e) {
+                if (e.atEnd) continue;  // an unfinished block: read on
+                // A bare expression such as "1 + 2" prints its value.
+                ast::ExprP x = parseExpressionOnly(pending);
+                if (!x) throw;
+                auto p = std::make_unique<ast::Stmt>(ast::StmtKind::Print, x->pos);
+                p->value = std::move(x);
+                prog.main.push_back(std::move(p));
+            }
+            main = compileProgram(*session_, prog, CompileOptions{true});
+        } catch (const CompileError& e) {
+            reportCompileError(e, pending, "<stdin>");
+            pending.clear();
+            continue;
+        }
+        pending.clear();
+        execute(*main);
+    }
+    std::free(line);
+    std::fputs("\n", out_);
+    return kOk;
+}
+
+void Interpreter::list(std::string_view filter) {
+    std::string f = toLower(filter);
+    auto show = [&](const std::string& text) {
+        if (f.empty() || toLower(text).find(f) != std::string::npos) std::fprintf(out_, "%s\n", text.c_str());
+    };
+    for (const host::ClassInfo* c : rt_->classes()) {
+        if (!c->fromPlugin) continue;
+        show("Class " + c->name + (c->super ? " Inherits " + c->super->name : ""));
+        for (const auto& m : c->methods) show(c->name + "." + m.declaration);
+    }
+    for (const host::MethodInfo* m : rt_->globals()) show(m->declaration);
+    std::fflush(out_);
+}
+
+} // namespace basic

@@ -1,0 +1,43 @@
+// Runs programs on the stand-in host: compiles a text, runs it, reports
+// errors the way the command line promises (status 0, 1 or 2).
+#pragma once
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "basic/Compiler.h"
+
+namespace basic {
+
+enum ExitStatus { kOk = 0, kUncaught = 1, kCompileError = 2 };
+
+class Interpreter {
+public:
+    Interpreter(std::FILE* out, std::FILE* err);
+    ~Interpreter();
+
+    bool loadPlugin(const std::string& path, std::string& error);
+    host::Runtime& runtime() { return *rt_; }
+
+    // fileName appears in error reports.
+    int run(std::string_view source, const std::string& fileName);
+
+    // The interactive prompt: reads until end of input.
+    int prompt(std::FILE* in);
+
+    // Registered classes and declarations whose line contains filter (any case).
+    void list(std::string_view filter);
+
+private:
+    int execute(Block& main);
+    void reportCompileError(const CompileError& e, std::string_view source, const std::string& fileName);
+
+    std::FILE* out_;
+    std::FILE* err_;
+    std::unique_ptr<host::Runtime> rt_;
+    std::unique_ptr<Session> session_;
+    std::unique_ptr<Machine> machine_;
+};
+
+} // namespace basic

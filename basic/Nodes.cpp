@@ -1,0 +1,478 @@
+#include "basic/Nodes.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+namespace basic {
+
+// --- host value helpers
+
+bool isIntegerKind(TypeKind k) {
+    switch (k) {
+    case TypeKind::Integer: case TypeKind::Int8: case TypeKind::UInt8: case TypeKind::Int16:
+    case TypeKind::UInt16: case TypeKind::Int32: case TypeKind::UInt32: case TypeKind::Int64:
+    case TypeKind::UInt64:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isSignedKind(TypeKind k) {
+    return k == TypeKind::Integer || k == TypeKind::Int8 || k == TypeKind::Int16 || k == TypeKind::Int32 ||
+           k == TypeKind::Int64;
+}
+
+int bitWidth(TypeKind k) {
+    switch (k) {
+    case TypeKind::Int8: case TypeKind::UInt8: return 8;
+    case TypeKind::Int16: case TypeKind::UInt16: return 16;
+    case TypeKind::Integer: case TypeKind::Int32: case TypeKind::UInt32: return 32;
+    default: return 64;
+    }
+}
+
+Value makeInteger(TypeKind k, std::uint64_t bits) {
+    int w = bitWidth(k);
+    if (w < 64) bits &= (std::uint64_t{1} << w) - 1;
+    if (!isSignedKind(k)) return Value::unsignedInt(bits, k);
+    if (w < 64 && (bits >> (w - 1)) & 1) bits |= ~std::uint64_t{0} << w;
+    return Value::integer(static_cast<std::int64_t>(bits), k);
+}
+
+std::uint64_t integerBits(const Value& v) {
+    return isSignedKind(v.kind) ? static_cast<std::uint64_t>(v.i) : v.u;
+}
+
+__int128 integerValue(const Value& v) {
+    return isSignedKind(v.kind) ? static_cast<__int128>(v.i) : static_cast<__int128>(v.u);
+}
+
+double toDouble(const Value& v) {
+    if (v.kind == TypeKind::Double) return v.d;
+    return isSignedKind(v.kind) ? static_cast<double>(v.i) : static_cast<double>(v.u);
+}
+
+Value defaultValue(TypeRef t) {
+    if (isIntegerKind(t.kind)) return makeInteger(t.kind, 0);
+    switch (t.kind) {
+    case TypeKind::Double: return Value::real(0);
+    case TypeKind::Boolean: return Value::boolean(false);
+    case TypeKind::String: return Value::string(host::StrRef());
+    case TypeKind::Object: return Value::nil();
+    default: return Value{};
+    }
+}
+
+std::string formatDouble(double d) {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.15g", d);
+    return buf;
+}
+
+std::string typeName(TypeRef t) {
+    switch (t.kind) {
+    case TypeKind::Void: return "nothing";
+    case TypeKind::Boolean: return "Boolean";
+    case TypeKind::Integer: return "Integer";
+    case TypeKind::Int8: return "INT8";
+    case TypeKind::UInt8: return "UINT8";
+    case TypeKind::Int16: return "INT16";
+    case TypeKind::UInt16: return "UINT16";
+    case TypeKind::Int32: return "INT32";
+    case TypeKind::UInt32: return "UINT32";
+    case TypeKind::Int64: return "INT64";
+    case TypeKind::UInt64: return "UINT64";
+    case TypeKind::Double: return "Double";
+    case TypeKind::String: return "String";
+    case TypeKind::Object: return t.cls ? t.cls->name : "Nil";
+    }
+    return "?";
+}
+
+void Machine::raise(std::string_view hostClass) { throw Raised{rt.newException(hostClass), line}; }
+
+namespace node {
+
+namespace {
+
+bool relation(Op op, int c) {
+    switch (op) {
+    case Op::Eq: case Op::Is: return c == 0;
+    case Op::Ne: return c != 0;
+    case Op::Lt: return c < 0;
+    case Op::Gt: return c > 0;
+    case Op::Le: return c <= 0;
+    case Op::Ge: return c >= 0;
+    default: return false;
+    }
+}
+
+template <class T>
+int sign(T a, T b) {
+    return a < b ? -1 : b < a ? 1 : 0;
+}
+
+int compareNoCase(std::string_view a, std::string_view b) {
+    std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        int x = std::tolower(static_cast<unsigned char>(a[i]));
+        int y = std::tolower(static_cast<unsigned char>(b[i]));
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return sign(a.size(), b.size());
+}
+
+// Saves the caller's frame and line; the callee's exceptions unwind through it.
+struct FrameGuard {
+    Machine& m;
+    Value* slots;
+    Value** refs;
+    int line;
+    FrameGuard(Machine& mc, Value* s, Value** r) : m(mc), slots(mc.slots), refs(mc.refs), line(mc.line) {
+        m.slots = s;
+        m.refs = r;
+        ++m.depth;
+    }
+    ~FrameGuard() {
+        m.slots = slots;
+        m.refs = refs;
+        m.line = line;
+        --m.depth;
+    }
+};
+
+// Deep enough for any sane recursion, shallow enough for the C++ stack
+// (sanitizer frames are several times larger).
+#ifdef KV_SANITIZE_BUILD
+constexpr int kMaxDepth = 1000;
+#else
+constexpr int kMaxDepth = 5000;
+#endif
+
+} // namespace
+
+Value DoubleToInt::eval(Machine& m) {
+    double d = std::trunc(e->eval(m).d);
+    bool fits = isSignedKind(type.kind) ? d >= -9223372036854775808.0 && d < 9223372036854775808.0
+                                        : d > -1.0 && d < 18446744073709551616.0;
+    if (!fits) m.raise("TypeMismatchException");
+    std::uint64_t bits = isSignedKind(type.kind) ? static_cast<std::uint64_t>(static_cast<std::int64_t>(d))
+                                                 : static_cast<std::uint64_t>(d);
+    return makeInteger(type.kind, bits);
+}
+
+Value DownCast::eval(Machine& m) {
+    Value v = e->eval(m);
+    if (v.obj && !v.obj.cls()->isA(type.cls)) m.raise("TypeMismatchException");
+    return v;
+}
+
+Value Mismatch::eval(Machine& m) { m.raise("TypeMismatchException"); }
+
+Value ArgList::call(Machine& m, const host::MethodInfo& method, const host::ObjRef& receiver) {
+    // Arguments are evaluated before buf is touched: evaluating one may run
+    // this same call site again (recursion).
+    constexpr std::size_t kSmall = 4;
+    std::size_t n = exprs.size();
+    Value small[kSmall];
+    std::vector<Value> large;
+    Value* vals = small;
+    if (n > kSmall) {
+        large.resize(n);
+        vals = large.data();
+    }
+    for (std::size_t i = 0; i < n; ++i) vals[i] = byRef[i] ? *exprs[i]->ref(m) : exprs[i]->eval(m);
+    buf.clear();
+    for (std::size_t i = 0; i < n; ++i) buf.push_back(std::move(vals[i]));
+    host::CallResult res = m.rt.call(method, receiver, buf);
+    for (std::size_t i = 0; i < n; ++i)
+        if (byRef[i]) *exprs[i]->ref(m) = std::move(buf[i]);
+    buf.clear();
+    if (res.exception) throw Raised{std::move(res.exception), m.line};
+    return std::move(res.value);
+}
+
+Value MethodCall::eval(Machine& m) {
+    host::ObjRef self;
+    if (receiver) {
+        Value v = receiver->eval(m);
+        if (!v.obj) m.raise("NilObjectException");
+        self = std::move(v.obj);
+    }
+    return args.call(m, *method, self);
+}
+
+Value NewObject::eval(Machine& m) {
+    host::ObjRef o = cls->isException ? m.rt.newException(cls->name) : m.rt.newObject(cls);
+    if (!o) m.raise("NilObjectException");
+    if (ctor) args.call(m, *ctor, o);
+    return Value::object(std::move(o));
+}
+
+Value ConvertCall::eval(Machine& m) {
+    host::ObjRef o = m.rt.newObject(type.cls);
+    if (!o) m.raise("NilObjectException");
+    args.call(m, *method, o);
+    return Value::object(std::move(o));
+}
+
+Value UserCall::eval(Machine& m) {
+    Function& f = *fn;
+    std::vector<Value> slots(f.slotCount);
+    std::vector<Value*> refs(f.refCount);
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (f.params[i].byRef) refs[f.paramSlot[i]] = args[i]->ref(m);
+        else slots[f.paramSlot[i]] = args[i]->eval(m);
+    }
+    if (m.depth >= kMaxDepth) throw FatalError{"too many nested calls (" + std::to_string(kMaxDepth) + ")", m.line};
+    FrameGuard guard(m, slots.data(), refs.data());
+    Flow fl = f.body.run(m);
+    if (!f.isFunction) return Value{};
+    if (fl == Flow::Return) return std::move(m.ret);
+    return defaultValue(f.result);
+}
+
+Value IntBinary::eval(Machine& m) {
+    Value a = l->eval(m);
+    Value b = r->eval(m);
+    TypeKind k = type.kind;
+    std::uint64_t x = integerBits(a), y = integerBits(b);
+    switch (op) {
+    case Op::Add: return makeInteger(k, x + y);
+    case Op::Sub: return makeInteger(k, x - y);
+    case Op::Mul: return makeInteger(k, x * y);
+    case Op::And: return makeInteger(k, x & y);
+    case Op::Or: return makeInteger(k, x | y);
+    case Op::Xor: return makeInteger(k, x ^ y);
+    case Op::IntDiv:
+    case Op::Mod: {
+        if (y == 0) m.raise("DivideByZeroException");
+        bool div = op == Op::IntDiv;
+        if (!isSignedKind(k)) return makeInteger(k, div ? x / y : x % y);
+        auto sx = static_cast<std::int64_t>(x), sy = static_cast<std::int64_t>(y);
+        if (sy == -1) return makeInteger(k, div ? 0 - x : 0);  // INT64_MIN / -1 wraps
+        return makeInteger(k, static_cast<std::uint64_t>(div ? sx / sy : sx % sy));
+    }
+    default: return Value{};
+    }
+}
+
+Value DoubleBinary::eval(Machine& m) {
+    double x = l->eval(m).d;
+    double y = r->eval(m).d;
+    switch (op) {
+    case Op::Add: return Value::real(x + y);
+    case Op::Sub: return Value::real(x - y);
+    case Op::Mul: return Value::real(x * y);
+    case Op::Div:
+        if (zeroCheck && y == 0) m.raise("DivideByZeroException");
+        return Value::real(x / y);
+    case Op::Mod:
+        if (zeroCheck && y == 0) m.raise("DivideByZeroException");
+        return Value::real(std::fmod(x, y));
+    case Op::Pow: return Value::real(std::pow(x, y));
+    default: return Value{};
+    }
+}
+
+Value Unary::eval(Machine& m) {
+    Value v = e->eval(m);
+    if (type.kind == TypeKind::Boolean) return Value::boolean(!v.b);
+    if (type.kind == TypeKind::Double) return Value::real(-v.d);
+    std::uint64_t x = integerBits(v);
+    return makeInteger(type.kind, op == Op::Neg ? 0 - x : ~x);
+}
+
+Value Concat::eval(Machine& m) {
+    Value a = l->eval(m);
+    Value b = r->eval(m);
+    std::string s(a.str.bytes());
+    s += b.str.bytes();
+    return Value::string(m.rt.newString(s));
+}
+
+Value Compare::eval(Machine& m) {
+    Value a = l->eval(m);
+    Value b = r->eval(m);
+    switch (kind) {
+    case CmpKind::Integer: return Value::boolean(relation(op, sign(integerValue(a), integerValue(b))));
+    case CmpKind::Double:
+        if (std::isnan(a.d) || std::isnan(b.d)) return Value::boolean(op == Op::Ne);
+        return Value::boolean(relation(op, sign(a.d, b.d)));
+    case CmpKind::String: return Value::boolean(relation(op, compareNoCase(a.str.bytes(), b.str.bytes())));
+    case CmpKind::Boolean: return Value::boolean(relation(op, sign(int(a.b), int(b.b))));
+    case CmpKind::Identity: return Value::boolean(relation(op, a.obj == b.obj ? 0 : 1));
+    }
+    return Value{};
+}
+
+Value ObjCompare::eval(Machine& m) {
+    std::int64_t c = call->eval(m).i;
+    int s = c < 0 ? -1 : c > 0 ? 1 : 0;
+    return Value::boolean(relation(op, flipped ? -s : s));
+}
+
+Value Logic::eval(Machine& m) {
+    bool a = l->eval(m).b;
+    if (op == Op::And && !a) return Value::boolean(false);
+    if (op == Op::Or && a) return Value::boolean(true);
+    bool b = r->eval(m).b;
+    return Value::boolean(op == Op::Xor ? a != b : b);
+}
+
+std::string formatValue(Machine& m, const Value& v, const host::MethodInfo* str) {
+    switch (v.kind) {
+    case TypeKind::Void: return "";
+    case TypeKind::Boolean: return v.b ? "True" : "False";
+    case TypeKind::Double: return formatDouble(v.d);
+    case TypeKind::String: return std::string(v.str.bytes());
+    case TypeKind::Object: {
+        if (!v.obj) return "Nil";
+        if (!str) return v.obj.cls()->name;
+        std::vector<Value> none;
+        host::CallResult res = m.rt.call(*str, v.obj, none);
+        if (res.exception) throw Raised{std::move(res.exception), m.line};
+        return std::string(res.value.str.bytes());
+    }
+    default:
+        return isSignedKind(v.kind) ? std::to_string(v.i) : std::to_string(v.u);
+    }
+}
+
+Value ToText::eval(Machine& m) { return Value::string(m.rt.newString(formatValue(m, e->eval(m), str))); }
+
+Value Len::eval(Machine& m) {
+    return Value::integer(static_cast<std::int64_t>(e->eval(m).str.bytes().size()), TypeKind::Integer);
+}
+
+Value Val::eval(Machine& m) {
+    std::string s(e->eval(m).str.bytes());
+    return Value::real(std::strtod(s.c_str(), nullptr));
+}
+
+// --- statements
+
+Flow ExprStmt::exec(Machine& m) {
+    Value v = e->eval(m);
+    if (print && v.kind != TypeKind::Void) {
+        std::string s = formatValue(m, v, str);
+        s += '\n';
+        std::fwrite(s.data(), 1, s.size(), m.out);
+    }
+    return Flow::Normal;
+}
+
+Flow Assign::exec(Machine& m) {
+    Value v = value->eval(m);
+    *target->ref(m) = std::move(v);
+    return Flow::Normal;
+}
+
+Flow Print::exec(Machine& m) {
+    std::string s = e ? formatValue(m, e->eval(m), str) : std::string();
+    s += '\n';
+    std::fwrite(s.data(), 1, s.size(), m.out);
+    return Flow::Normal;
+}
+
+Flow If::exec(Machine& m) {
+    for (auto& arm : arms) {
+        if (!arm.cond || arm.cond->eval(m).b) return arm.body.run(m);
+    }
+    return Flow::Normal;
+}
+
+Flow For::exec(Machine& m) {
+    Value start = from->eval(m);
+    Value end = to->eval(m);
+    Value st = step->eval(m);
+    *var->ref(m) = std::move(start);
+    if (isDouble) {
+        double e = end.d, s = st.d;
+        for (;;) {
+            double v = var->ref(m)->d;
+            if (s >= 0 ? v > e : v < e) break;
+            Flow f = body.run(m);
+            if (f == Flow::ExitFor) break;
+            if (f != Flow::Normal) return f;
+            var->ref(m)->d += s;
+        }
+        return Flow::Normal;
+    }
+    __int128 e = integerValue(end), s = integerValue(st);
+    TypeKind k = var->type.kind;
+    for (;;) {
+        __int128 v = integerValue(*var->ref(m));
+        if (s >= 0 ? v > e : v < e) break;
+        Flow f = body.run(m);
+        if (f == Flow::ExitFor) break;
+        if (f != Flow::Normal) return f;
+        __int128 next = integerValue(*var->ref(m)) + s;
+        *var->ref(m) = makeInteger(k, static_cast<std::uint64_t>(next));
+        // Stops a loop that runs to the largest value of its type instead of wrapping.
+        if (s >= 0 ? next > e : next < e) break;
+    }
+    return Flow::Normal;
+}
+
+Flow Loop::exec(Machine& m) {
+    for (;;) {
+        if (pre) {
+            m.line = line;
+            if (pre->eval(m).b == preUntil) break;
+        }
+        Flow f = body.run(m);
+        if (f == exitFlow) break;
+        if (f != Flow::Normal) return f;
+        if (post && post->eval(m).b == postUntil) break;
+    }
+    return Flow::Normal;
+}
+
+Flow Return::exec(Machine& m) {
+    if (value) m.ret = value->eval(m);
+    return Flow::Return;
+}
+
+Flow Try::exec(Machine& m) {
+    Flow f = Flow::Normal;
+    try {
+        try {
+            f = body.run(m);
+        } catch (Raised& r) {
+            Arm* hit = nullptr;
+            for (auto& arm : arms) {
+                if (!arm.cls || r.exc.cls()->isA(arm.cls)) {
+                    hit = &arm;
+                    break;
+                }
+            }
+            if (!hit) throw;
+            if (hit->var) *hit->var->ref(m) = Value::object(r.exc);
+            f = hit->body.run(m);
+        }
+    } catch (Raised&) {
+        if (hasFinally) {
+            Flow g = finally.run(m);
+            if (g != Flow::Normal) return g;  // leaving Finally by Exit or Return drops the exception
+        }
+        throw;
+    }
+    if (hasFinally) {
+        Flow g = finally.run(m);
+        if (g != Flow::Normal) f = g;
+    }
+    return f;
+}
+
+Flow RaiseStmt::exec(Machine& m) {
+    Value v = e->eval(m);
+    if (!v.obj) m.raise("NilObjectException");
+    throw Raised{std::move(v.obj), m.line};
+}
+
+} // namespace node
+} // namespace basic

@@ -1,0 +1,273 @@
+// The node kinds the compiler builds. Each does one thing; the compiler has
+// already inserted every conversion, so operands arrive with the kinds the
+// node expects.
+#pragma once
+#include "basic/Ast.h"
+#include "basic/Exec.h"
+
+namespace basic::node {
+
+using ast::Op;
+
+struct Const : Expr {
+    Value v;
+    explicit Const(Value x, TypeRef t) : v(std::move(x)) { type = t; }
+    Value eval(Machine&) override { return v; }
+};
+
+struct LocalVar : Expr {
+    int slot;
+    LocalVar(int s, TypeRef t) : slot(s) { type = t; }
+    Value eval(Machine& m) override { return m.slots[slot]; }
+    Value* ref(Machine& m) override { return &m.slots[slot]; }
+    bool isVariable() const override { return true; }
+};
+
+struct GlobalVar : Expr {
+    Value* p;
+    GlobalVar(Value* at, TypeRef t) : p(at) { type = t; }
+    Value eval(Machine&) override { return *p; }
+    Value* ref(Machine&) override { return p; }
+    bool isVariable() const override { return true; }
+};
+
+struct RefVar : Expr {
+    int index;
+    RefVar(int i, TypeRef t) : index(i) { type = t; }
+    Value eval(Machine& m) override { return *m.refs[index]; }
+    Value* ref(Machine& m) override { return m.refs[index]; }
+    bool isVariable() const override { return true; }
+};
+
+// --- conversions
+struct IntConvert : Expr {
+    ExprP e;
+    IntConvert(ExprP x, TypeKind to) : e(std::move(x)) { type = {to, nullptr}; }
+    Value eval(Machine& m) override { return makeInteger(type.kind, integerBits(e->eval(m))); }
+};
+
+struct ToDouble : Expr {
+    ExprP e;
+    explicit ToDouble(ExprP x) : e(std::move(x)) { type = {TypeKind::Double, nullptr}; }
+    Value eval(Machine& m) override { return Value::real(toDouble(e->eval(m))); }
+};
+
+// Double to an integer kind truncates toward zero; out of range raises TypeMismatchException.
+struct DoubleToInt : Expr {
+    ExprP e;
+    DoubleToInt(ExprP x, TypeKind to) : e(std::move(x)) { type = {to, nullptr}; }
+    Value eval(Machine& m) override;
+};
+
+struct DownCast : Expr {
+    ExprP e;
+    DownCast(ExprP x, TypeRef to) : e(std::move(x)) { type = to; }
+    Value eval(Machine& m) override;
+};
+
+struct Mismatch : Expr {
+    ExprP e;
+    Mismatch(ExprP x, TypeRef to) : e(std::move(x)) { type = to; }
+    Value eval(Machine& m) override;
+};
+
+// --- calls
+struct ArgList {
+    std::vector<ExprP> exprs;
+    std::vector<char> byRef;
+    std::vector<Value> buf;  // reused between calls; filled only once all arguments are evaluated
+    Value call(Machine& m, const host::MethodInfo& method, const host::ObjRef& receiver);
+};
+
+struct MethodCall : Expr {
+    const host::MethodInfo* method;
+    ExprP receiver;  // null for a global method
+    ArgList args;
+    explicit MethodCall(const host::MethodInfo* mi) : method(mi) { type = mi->sig.result; }
+    Value eval(Machine& m) override;
+};
+
+struct NewObject : Expr {
+    const host::ClassInfo* cls;
+    const host::MethodInfo* ctor = nullptr;
+    ArgList args;
+    explicit NewObject(const host::ClassInfo* c) : cls(c) { type = {TypeKind::Object, c}; }
+    Value eval(Machine& m) override;
+};
+
+// Assigning a host value to a variable of a class: a new object set through
+// the class's Operator_Convert(x As T).
+struct ConvertCall : Expr {
+    const host::MethodInfo* method;
+    ArgList args;
+    ConvertCall(const host::MethodInfo* mi, TypeRef to) : method(mi) { type = to; }
+    Value eval(Machine& m) override;
+};
+
+struct UserCall : Expr {
+    Function* fn;
+    std::vector<ExprP> args;
+    explicit UserCall(Function* f) : fn(f) { type = f->result; }
+    Value eval(Machine& m) override;
+};
+
+// --- operators on host values
+struct IntBinary : Expr {
+    Op op;
+    ExprP l, r;
+    IntBinary(Op o, TypeKind k, ExprP a, ExprP b) : op(o), l(std::move(a)), r(std::move(b)) { type = {k, nullptr}; }
+    Value eval(Machine& m) override;
+};
+
+struct DoubleBinary : Expr {
+    Op op;
+    ExprP l, r;
+    bool zeroCheck;  // the divisor was a host integer
+    DoubleBinary(Op o, ExprP a, ExprP b, bool check)
+        : op(o), l(std::move(a)), r(std::move(b)), zeroCheck(check) { type = {TypeKind::Double, nullptr}; }
+    Value eval(Machine& m) override;
+};
+
+struct Unary : Expr {
+    Op op;
+    ExprP e;
+    Unary(Op o, TypeRef t, ExprP x) : op(o), e(std::move(x)) { type = t; }
+    Value eval(Machine& m) override;
+};
+
+struct Concat : Expr {
+    ExprP l, r;
+    Concat(ExprP a, ExprP b) : l(std::move(a)), r(std::move(b)) { type = {TypeKind::String, nullptr}; }
+    Value eval(Machine& m) override;
+};
+
+enum class CmpKind : std::uint8_t { Integer, Double, String, Boolean, Identity };
+
+struct Compare : Expr {
+    Op op;
+    CmpKind kind;
+    ExprP l, r;
+    Compare(Op o, CmpKind k, ExprP a, ExprP b) : op(o), kind(k), l(std::move(a)), r(std::move(b)) {
+        type = {TypeKind::Boolean, nullptr};
+    }
+    Value eval(Machine& m) override;
+};
+
+// Relation from an Operator_Compare result; flipped when the object stood on the right.
+struct ObjCompare : Expr {
+    Op op;
+    bool flipped;
+    std::unique_ptr<MethodCall> call;
+    ObjCompare(Op o, bool f, std::unique_ptr<MethodCall> c) : op(o), flipped(f), call(std::move(c)) {
+        type = {TypeKind::Boolean, nullptr};
+    }
+    Value eval(Machine& m) override;
+};
+
+struct Logic : Expr {  // And / Or (short-circuit) and Xor on Booleans
+    Op op;
+    ExprP l, r;
+    Logic(Op o, ExprP a, ExprP b) : op(o), l(std::move(a)), r(std::move(b)) { type = {TypeKind::Boolean, nullptr}; }
+    Value eval(Machine& m) override;
+};
+
+// --- built-in functions
+struct ToText : Expr {  // Str, CStr
+    ExprP e;
+    const host::MethodInfo* str;
+    ToText(ExprP x, const host::MethodInfo* s) : e(std::move(x)), str(s) { type = {TypeKind::String, nullptr}; }
+    Value eval(Machine& m) override;
+};
+
+struct Len : Expr {
+    ExprP e;
+    explicit Len(ExprP x) : e(std::move(x)) { type = {TypeKind::Integer, nullptr}; }
+    Value eval(Machine& m) override;
+};
+
+struct Val : Expr {
+    ExprP e;
+    explicit Val(ExprP x) : e(std::move(x)) { type = {TypeKind::Double, nullptr}; }
+    Value eval(Machine& m) override;
+};
+
+// Print's text of a value: objects through their class's Str().
+std::string formatValue(Machine& m, const Value& v, const host::MethodInfo* str);
+
+// --- statements
+struct ExprStmt : Stmt {
+    ExprP e;
+    bool print = false;  // the prompt shows the value of a bare expression
+    const host::MethodInfo* str = nullptr;
+    Flow exec(Machine& m) override;
+};
+
+struct Assign : Stmt {
+    ExprP target, value;
+    Flow exec(Machine& m) override;
+};
+
+struct Print : Stmt {
+    ExprP e;  // null: an empty line
+    const host::MethodInfo* str = nullptr;
+    Flow exec(Machine& m) override;
+};
+
+struct If : Stmt {
+    struct Arm {
+        ExprP cond;  // null for Else
+        Block body;
+    };
+    std::vector<Arm> arms;
+    Flow exec(Machine& m) override;
+};
+
+struct For : Stmt {
+    ExprP var, from, to, step;  // all of the variable's kind
+    bool isDouble = false;
+    Block body;
+    Flow exec(Machine& m) override;
+};
+
+struct Loop : Stmt {  // While ... Wend and Do ... Loop
+    ExprP pre, post;  // conditions, either may be null
+    bool preUntil = false, postUntil = false;
+    Flow exitFlow = Flow::ExitDo;
+    Block body;
+    Flow exec(Machine& m) override;
+};
+
+struct Exit : Stmt {
+    Flow flow;
+    explicit Exit(Flow f) : flow(f) {}
+    Flow exec(Machine&) override { return flow; }
+};
+
+struct Return : Stmt {
+    ExprP value;  // null in a Sub and in the main program
+    Flow exec(Machine& m) override;
+};
+
+struct Try : Stmt {
+    struct Arm {
+        const host::ClassInfo* cls = nullptr;  // null catches everything
+        ExprP var;                             // may be null
+        Block body;
+    };
+    Block body;
+    std::vector<Arm> arms;
+    bool hasFinally = false;
+    Block finally;
+    Flow exec(Machine& m) override;
+};
+
+struct RaiseStmt : Stmt {
+    ExprP e;
+    Flow exec(Machine& m) override;
+};
+
+struct Stop : Stmt {
+    Flow exec(Machine&) override { throw StopProgram{}; }
+};
+
+} // namespace basic::node

@@ -1,0 +1,105 @@
+// kvbasic: runs BASIC-dialect programs that compute with the kvmath plugin.
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "basic/Interpreter.h"
+
+namespace {
+
+constexpr const char* kVersion = "kvbasic 0.1";
+
+void usage(std::FILE* f) {
+    std::fputs(
+        "usage: kvbasic [--plugin PATH] [FILE.bas | -e CODE ...]\n"
+        "       kvbasic --list [TEXT]\n"
+        "\n"
+        "  FILE.bas       run a program file\n"
+        "  -e CODE        run CODE; several -e join as lines\n"
+        "  (no argument)  read a program from standard input; a prompt when it is a terminal\n"
+        "  --list [TEXT]  print the registered classes and declarations (those containing TEXT)\n"
+        "  --plugin PATH  load the plugin from PATH instead of libkvmath.so beside kvbasic\n"
+        "  --help         this text\n"
+        "  --version      the version\n"
+        "\n"
+        "Exit status: 0 success, 1 uncaught exception, 2 syntax or name error.\n",
+        f);
+}
+
+std::string defaultPlugin() {
+    char buf[4096];
+    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0) return "libkvmath.so";
+    std::string exe(buf, static_cast<std::size_t>(n));
+    std::size_t slash = exe.rfind('/');
+    return (slash == std::string::npos ? std::string(".") : exe.substr(0, slash)) + "/libkvmath.so";
+}
+
+int fail(const std::string& msg, int status) {
+    std::fprintf(stderr, "kvbasic: %s\n", msg.c_str());
+    return status;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string plugin = defaultPlugin();
+    std::string file;
+    std::vector<std::string> code;
+    bool list = false;
+    std::string listFilter;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--help" || a == "-h") {
+            usage(stdout);
+            return 0;
+        }
+        if (a == "--version") {
+            std::printf("%s\n", kVersion);
+            return 0;
+        }
+        if (a == "--plugin" || a == "-e") {
+            if (i + 1 >= argc) return fail(a + " needs an argument (see --help)", 2);
+            (a == "-e" ? code.emplace_back() : plugin) = argv[++i];
+            continue;
+        }
+        if (a == "--list") {
+            list = true;
+            if (i + 1 < argc && argv[i + 1][0] != '-') listFilter = argv[++i];
+            continue;
+        }
+        if (a.size() > 1 && a[0] == '-') return fail("unknown option " + a + " (see --help)", 2);
+        if (!file.empty()) return fail("one program file at a time (see --help)", 2);
+        file = a;
+    }
+    if (!file.empty() && !code.empty()) return fail("give a program file or -e, not both", 2);
+
+    basic::Interpreter interp(stdout, stderr);
+    std::string error;
+    if (!interp.loadPlugin(plugin, error)) return fail("cannot load the plugin: " + error, 1);
+
+    if (list) {
+        interp.list(listFilter);
+        return 0;
+    }
+    if (!code.empty()) {
+        std::string src;
+        for (auto& c : code) src += c + "\n";
+        return interp.run(src, "-e");
+    }
+    if (!file.empty()) {
+        std::ifstream in(file, std::ios::binary);
+        if (!in) return fail("cannot read " + file, 1);
+        std::string src((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return interp.run(src, file);
+    }
+    if (isatty(0)) return interp.prompt(stdin);
+    std::string src((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
+    return interp.run(src, "<stdin>");
+}
