@@ -67,7 +67,17 @@ void divrem(Limb* q, Limb* r, const Limb* a, size_t an, const Limb* d, size_t dn
         r[0] = divrem_1(q, a, an, d[0]);
         return;
     }
-    divrem_basecase(q, r, a, an, d, dn);
+    size_t aw = words(an), dw = words(dn), qw = aw - dw + 1;
+    WordBuf buf(aw + dw + qw + dw);
+    Word* wa = buf.p;
+    Word* wd = wa + aw;
+    Word* wq = wd + dw;
+    Word* wr = wq + qw;
+    load(wa, a, an);
+    load(wd, d, dn);
+    w64::divrem(wq, wr, wa, aw, wd, dw);
+    std::memcpy(q, wq, (an - dn + 1) * sizeof(Limb));
+    std::memcpy(r, wr, dn * sizeof(Limb));
 }
 
 } // namespace kv::limbs

@@ -148,3 +148,109 @@ TEST(FastMul, LimbEntryPointsHandleOddLengths) {
             mpz_clears(x, y, z, nullptr);
         }
 }
+
+namespace {
+
+using DivFn = void (*)(Word*, Word*, const Word*, size_t, const Word*, size_t);
+
+void checkDiv(DivFn f, const Vec& a, const Vec& d) {
+    size_t an = a.size(), dn = d.size();
+    Vec q(an - dn + 1), r(dn), eq(an - dn + 1), er(dn);
+    f(q.data(), r.data(), a.data(), an, d.data(), dn);
+    mpn_tdiv_qr(eq.data(), er.data(), 0, a.data(), an, d.data(), dn);
+    ASSERT_EQ(q, eq) << "an=" << an << " dn=" << dn;
+    ASSERT_EQ(r, er) << "an=" << an << " dn=" << dn;
+}
+
+// Divisors that stress the digit estimates: a lone top bit (the smallest
+// normalized value), all ones, and a top word of 1 over a dividend whose
+// quotient words are all ones.
+Vec hardDivisor(size_t n, int kind, std::mt19937_64& rng) {
+    Vec d(n);
+    for (auto& x : d) x = rng();
+    if (kind == 1) {
+        std::fill(d.begin(), d.end(), 0);
+        d[n - 1] = Word(1) << 63;
+    } else if (kind == 2) {
+        std::fill(d.begin(), d.end(), ~Word(0));
+    } else if (kind == 3) {
+        d[n - 1] = 1;
+    }
+    return d;
+}
+
+} // namespace
+
+TEST(FastDiv, EveryMethodMatchesGmpOnAllShapes) {
+    std::mt19937_64 rng(6);
+    const std::pair<const char*, DivFn> methods[] = {
+        {"schoolbook", w::divrem_schoolbook}, {"dc", w::divrem_dc}, {"newton", w::divrem_newton}, {"dispatch", w::divrem}};
+    for (auto& [name, f] : methods) {
+        SCOPED_TRACE(name);
+        for (size_t dn : {size_t(1), size_t(2), size_t(3), w::kDivDcThreshold - 1, w::kDivDcThreshold,
+                          2 * w::kDivDcThreshold + 1, size_t(300)})
+            for (size_t qn : {size_t(0), size_t(1), dn / 3, dn - 1, dn, dn + 1, 3 * dn + 5})
+                for (int kind = 0; kind < 4; ++kind) {
+                    Vec d = hardDivisor(dn, kind, rng);
+                    Vec a = make(dn + qn, kind == 2 ? AllOnes : Random, rng);
+                    checkDiv(f, a, d);
+                }
+    }
+}
+
+TEST(FastDiv, LongDivisorsAroundTheReciprocalCrossover) {
+    std::mt19937_64 rng(7);
+#ifdef KV_SANITIZE_BUILD
+    std::vector<size_t> sizes = {w::kDivNewtonThreshold};
+#else
+    std::vector<size_t> sizes = {w::kDivNewtonThreshold - 1, w::kDivNewtonThreshold, 2 * w::kDivNewtonThreshold + 3};
+#endif
+    for (size_t dn : sizes)
+        for (size_t qn : {size_t(0), size_t(5), dn / 2, dn - 3, dn, dn + 7, 2 * dn + 1})
+            for (int kind = 0; kind < 4; ++kind) {
+                Vec d = hardDivisor(dn, kind, rng);
+                Vec a = make(dn + qn, kind == 2 ? AllOnes : Random, rng);
+                checkDiv(w::divrem, a, d);
+                checkDiv(w::divrem_newton, a, d);
+            }
+}
+
+TEST(FastDiv, QuotientWordsAllOnes) {
+    // a = d * (B^k - 1) + (d - 1): every quotient word is all ones and the
+    // remainder is as large as it gets
+    std::mt19937_64 rng(8);
+    for (size_t dn : {size_t(2), w::kDivDcThreshold + 3, size_t(400), w::kDivNewtonThreshold + 1}) {
+        Vec d = make(dn, Random, rng);
+        size_t k = dn + 3;
+        Vec q(k, ~Word(0));
+        Vec a = gmpMul(q, d);
+        Vec dm1 = d;
+        mpn_sub_1(dm1.data(), dm1.data(), dn, 1);
+        mpn_add(a.data(), a.data(), a.size(), dm1.data(), dn);
+        checkDiv(w::divrem, a, d);
+    }
+}
+
+TEST(FastDiv, LimbEntryPointMatchesGmp) {
+    std::mt19937 rng(9);
+    for (size_t dn : {1, 2, 3, 4, 97, 98, 3001})
+        for (size_t qn : {size_t(0), size_t(1), size_t(2), dn, dn + 1, 2 * dn + 3}) {
+            std::vector<kv::limbs::Limb> a(dn + qn), d(dn), q(qn + 1), r(dn);
+            for (auto& x : a) x = rng();
+            for (auto& x : d) x = rng();
+            a.back() |= 1;
+            d.back() = qn % 2 ? 1 : d.back() | 1;  // a top limb of 1 defeats plain estimates
+            kv::limbs::divrem(q.data(), r.data(), a.data(), a.size(), d.data(), dn);
+            mpz_t x, y, eq, er;
+            mpz_inits(x, y, eq, er, nullptr);
+            mpz_import(x, a.size(), -1, 4, 0, 0, a.data());
+            mpz_import(y, dn, -1, 4, 0, 0, d.data());
+            mpz_tdiv_qr(eq, er, x, y);
+            std::vector<kv::limbs::Limb> qe(qn + 1), re(dn);
+            mpz_export(qe.data(), nullptr, -1, 4, 0, 0, eq);
+            mpz_export(re.data(), nullptr, -1, 4, 0, 0, er);
+            EXPECT_EQ(q, qe) << dn << "+" << qn;
+            EXPECT_EQ(r, re) << dn << "+" << qn;
+            mpz_clears(x, y, eq, er, nullptr);
+        }
+}
