@@ -1,0 +1,204 @@
+#include "floating/RadixText.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "floating/BigFloat.h"
+#include "floating/Elementary.h"
+#include "integer/Radix.h"
+
+namespace kv {
+
+using namespace radix;
+
+namespace {
+
+// Takes ownership of a core text; empty means the conversion failed.
+std::string Take(char* p) {
+    std::string s(p);
+    std::free(p);
+    return s;
+}
+
+std::string ToDecimal(const std::string& text, std::int32_t baseFrom) {
+    return Take(ConvertNumberText(text.c_str(), 10, baseFrom, 0, true));
+}
+
+struct Scratch {
+    BigFloat v{};
+    ~Scratch() { FloatRelease(v); }
+};
+
+// numPlaces / 8 + 2 words, at least 3 (a negative count asks for none).
+std::int32_t WordsForPlaces(std::int32_t numPlaces) {
+    std::int32_t w = numPlaces > 0 ? numPlaces / 8 : 0;
+    return w == 0 ? 3 : w + 2;
+}
+
+// Float text output switches to exponent form for large or small scales;
+// the digit converter reads plain decimals only.
+std::string PlainDecimal(const std::string& t) {
+    std::size_t e = t.find('e');
+    if (e == std::string::npos) return t;
+    std::string sign, digits;
+    std::size_t i = 0;
+    if (t[0] == '-') {
+        sign = "-";
+        i = 1;
+    }
+    std::size_t point = std::string::npos;
+    for (; i < e; ++i) {
+        if (t[i] == '.') point = digits.size();
+        else digits.push_back(t[i]);
+    }
+    if (point == std::string::npos) point = digits.size();
+    long shift = std::strtol(t.c_str() + e + 1, nullptr, 10);
+    long pos = static_cast<long>(point) + shift;  // digits before the point
+    if (pos <= 0) return sign + "0." + std::string(static_cast<std::size_t>(-pos), '0') + digits;
+    if (pos >= static_cast<long>(digits.size()))
+        return sign + digits + std::string(static_cast<std::size_t>(pos) - digits.size(), '0');
+    return sign + digits.substr(0, pos) + "." + digits.substr(pos);
+}
+
+// Counts the digits of a digit string, a bracketed digit once.
+std::size_t DigitCount(const std::string& s) {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '<') {
+            std::size_t j = s.find('>', i);
+            if (j == std::string::npos) j = s.size() - 1;
+            i = j;
+        }
+        ++n;
+    }
+    return n;
+}
+
+char* ConvertExponentForm(const std::string& s, std::size_t marker, std::int32_t baseTo,
+                          std::int32_t baseFrom, std::int32_t numPlaces) {
+    // "b^": the character before '^' only names the base.
+    std::size_t mantEnd = marker;
+    if (s[marker] == '^') {
+        if (marker == 0) return Failure();
+        mantEnd = marker - 1;
+    }
+    std::string mant = s.substr(0, mantEnd);
+    std::string expText = ToDecimal(s.substr(marker + 1), baseFrom);
+    char* end = nullptr;
+    errno = 0;
+    long x = expText.empty() ? 0 : std::strtol(expText.c_str(), &end, 10);
+    if (expText.empty() || end == expText.c_str() || errno || x > INT32_MAX || x < INT32_MIN)
+        return Failure();
+
+    std::size_t dot = mant.find('.');
+    if (dot == std::string::npos) {
+        mant.push_back('.');
+        dot = mant.size() - 1;
+    }
+    while (mant.size() > dot + 1 && mant.back() == '0') mant.pop_back();
+    long k = static_cast<long>(DigitCount(mant.substr(dot + 1)));
+    mant.erase(dot, 1);
+    long scale = x - k;
+
+    WorkingPrecision wp(WordsForPlaces(numPlaces));
+    std::string m = ToDecimal(mant, baseFrom);
+    static Scratch M, t, u, l, g, f;
+    if (m.empty() || !FloatParse(M.v, m.c_str())) return Failure();
+    if (FloatIsZero(M.v)) return ToBuffer("0");  // no logarithm to place it
+    bool negative = FloatIsNegative(M.v);
+    FloatAbs(M.v, M.v);
+
+    // value = M * baseFrom^scale = f * baseTo^g with 1 <= f < baseTo
+    FloatLog(l.v, M.v);
+    FloatFromDouble(u.v, baseFrom);
+    FloatLog(t.v, u.v);
+    FloatMul(t.v, t.v, static_cast<double>(scale));
+    FloatAdd(l.v, l.v, t.v);
+    FloatFromDouble(u.v, baseTo);
+    FloatLog(t.v, u.v);
+    FloatDiv(l.v, l.v, t.v);
+    FloatFloor(g.v, l.v);
+    FloatSub(t.v, l.v, g.v);
+    FloatPow(f.v, u.v, t.v);
+
+    std::string mantissa;
+    if (baseTo == 10) {
+        mantissa = Take(FloatToText(f.v, numPlaces));
+    } else {
+        mantissa = Take(ConvertNumberText(PlainDecimal(Take(FloatToText(f.v, 8 * precisionWords))).c_str(),
+                                          baseTo, 10, numPlaces, true));
+    }
+    std::string exponent =
+        Take(ConvertNumberText(std::to_string(FloatToInt(g.v)).c_str(), baseTo, 10, 0, true));
+    if (mantissa.empty() || exponent.empty()) return Failure();
+    return ToBuffer((negative ? "-" : "") + mantissa + (baseTo == 10 ? "e" : "b^") + exponent);
+}
+
+} // namespace
+
+char* ConvertRatioText(const char* text, std::int32_t baseTo, std::int32_t baseFrom,
+                       std::int32_t numPlaces, bool toUpperCase) {
+    if (std::strpbrk(text, ".^")) return Failure();
+    std::string s = StripWhiteSpace(text);
+    bool negative = !s.empty() && s[0] == '-';
+    if (negative) s.erase(0, 1);
+    std::size_t slash = s.find('/');
+    if (slash == std::string::npos || !ValidBase(baseTo) || !ValidBase(baseFrom)) return Failure();
+    std::string p = ToDecimal(s.substr(0, slash), baseFrom);
+    std::string q = ToDecimal(s.substr(slash + 1), baseFrom);
+    if (p.empty() || q.empty()) return Failure();
+
+    WorkingPrecision wp(WordsForPlaces(numPlaces));
+    static Scratch P, Q;
+    if (!FloatParse(P.v, p.c_str()) || !FloatParse(Q.v, q.c_str()) || FloatIsZero(Q.v)) return Failure();
+    FloatDiv(P.v, P.v, Q.v);
+    std::int32_t digits =
+        static_cast<std::int32_t>(std::floor(numPlaces * std::log(double(baseTo)) / std::log(10.0))) + 1;
+    std::string decimal = PlainDecimal(Take(FloatToText(P.v, digits)));
+    std::string out = Take(ConvertNumberText(decimal.c_str(), baseTo, 10, numPlaces, toUpperCase));
+    if (out.empty()) return Failure();
+    return ToBuffer((negative ? "-" : "") + out);
+}
+
+char* ConvertBase(const char* text, std::int32_t baseTo, std::int32_t baseFrom, std::int32_t numPlaces,
+                  bool toUpperCase) {
+    if (std::strchr(text, '/')) return ConvertRatioText(text, baseTo, baseFrom, numPlaces, toUpperCase);
+    std::string s = StripWhiteSpace(text);
+    if (s.empty() || !ValidBase(baseTo) || !ValidBase(baseFrom)) return Failure();
+    if (baseTo == baseFrom) {
+        if (!toUpperCase) LowerCase(s);
+        return ToBuffer(s);
+    }
+    std::size_t marker = s.find_first_of(baseFrom == 10 ? "eE^" : "^");
+    if (marker == std::string::npos)
+        return ConvertNumberText(s.c_str(), baseTo, baseFrom, numPlaces, toUpperCase);
+    return ConvertExponentForm(s, marker, baseTo, baseFrom, numPlaces);
+}
+
+char* ConvertWithGray(const char* text, std::int32_t baseTo, std::int32_t baseFrom, std::int32_t numPlaces,
+                      bool toUpperCase) {
+    if (baseTo != 1 && baseFrom != 1) return ConvertBase(text, baseTo, baseFrom, numPlaces, toUpperCase);
+    if (baseTo == 1 && baseFrom == 1) return ToBuffer(text);
+    if (std::strchr(text, '.')) return Failure();
+    auto binaryOnly = [](const std::string& b) {
+        return !b.empty() && b.find_first_not_of("01") == std::string::npos;
+    };
+    if (baseTo == 1) {
+        // Negative numbers have no Gray code here: the '-' fails the digit test.
+        std::string b = Take(ConvertBase(text, 2, baseFrom, numPlaces, toUpperCase));
+        if (!binaryOnly(b)) return Failure();
+        std::string g = b;
+        for (std::size_t i = 1; i < b.size(); ++i) g[i] = static_cast<char>('0' + ((b[i] - '0') ^ (b[i - 1] - '0')));
+        return ToBuffer(g);
+    }
+    std::string g = StripWhiteSpace(text);
+    if (!binaryOnly(g)) return Failure();
+    std::string b = g;
+    for (std::size_t i = 1; i < g.size(); ++i) b[i] = static_cast<char>('0' + ((g[i] - '0') ^ (b[i - 1] - '0')));
+    return ConvertBase(b.c_str(), baseTo, 2, numPlaces, toUpperCase);
+}
+
+} // namespace kv
