@@ -1,0 +1,323 @@
+#include "integer/NumberTheory.h"
+
+#include <bit>
+#include <cmath>
+#include <cstdlib>
+
+#include "integer/MulDiv.h"
+#include "integer/Random.h"
+#include "integer/Scratch.h"
+
+namespace kv {
+namespace {
+
+bool isZero(const BigInteger& x) { return x.size == 0; }
+bool isOne(const BigInteger& x) { return x.size == 1 && x.limbs[0] == 1; }
+
+int compareSmall(const BigInteger& x, std::int32_t v) {
+    BigInteger s{};
+    SetFromInt32(s, v);
+    const int c = CompareSigned(x, s);
+    ReleaseInteger(s);
+    return c;
+}
+
+std::int32_t bitLength(const BigInteger& x) {
+    const std::int32_t n = std::abs(x.size);
+    return n == 0 ? 0 : 32 * (n - 1) + static_cast<std::int32_t>(std::bit_width(x.limbs[n - 1]));
+}
+
+// The magnitude of x as a record that shares x's limbs.
+BigInteger magnitude(const BigInteger& x) { return BigInteger{x.capacity, std::abs(x.size), x.limbs}; }
+
+void setOne(BigInteger& x) { SetFromInt32(x, 1); }
+
+void addSmall(BigInteger& dest, const BigInteger& x, std::int32_t v) {
+    static ScratchInteger s;
+    SetFromInt32(s, v);
+    AddSigned(dest, x, s);
+}
+
+// dest := a * b reduced to the remainder of division by n (sign of the product).
+void mulRem(BigInteger& dest, const BigInteger& a, const BigInteger& b, const BigInteger& n) {
+    static ScratchInteger prod, quot;
+    Multiply(prod, a, b);
+    DivRem(quot, dest, prod, n);
+}
+
+
+// One step of Euclid: (u, v) := (v, u - t*v) with t the truncated quotient.
+void euclidStep(ScratchInteger& u, ScratchInteger& v, BigInteger& t) {
+    static ScratchInteger r;
+    DivRem(t, r, u, v);
+    std::swap(u.v, v.v);
+    std::swap(v.v, r.v);
+}
+
+// The cofactors that follow Euclid's step: (c, prev) := (prev - t*c, c).
+void cofactorStep(ScratchInteger& c, ScratchInteger& prev, const BigInteger& t) {
+    static ScratchInteger tmp;
+    Multiply(tmp, t, c);
+    SubtractSigned(prev, prev, tmp);
+    std::swap(c.v, prev.v);
+}
+
+// A value at or above P^(1/n), within a relative 2^-30 of it, for P >= 2^n.
+void rootStartAbove(BigInteger& q, const BigInteger& P, std::int32_t n) {
+    // log2 P = B + log2(top) with top the leading 64 bits; B/n is split into
+    // its whole part so the double arithmetic only sees small numbers.
+    const std::int32_t limbsP = P.size;
+    std::uint64_t top = P.limbs[limbsP - 1];
+    std::int64_t below = limbsP - 1;
+    if (limbsP >= 2) {
+        top = (top << 32) | P.limbs[limbsP - 2];
+        --below;
+    }
+    const std::int64_t B = 32 * below;
+    const double f = (static_cast<double>(B % n) + std::log2(static_cast<double>(top))) / n + 0x1p-30;
+    const double fWhole = std::floor(f);
+    const auto mant = static_cast<std::uint64_t>(std::ldexp(std::exp2(f - fWhole), 52));
+    SetFromUInt64(q, mant);
+    const std::int64_t e = B / n + static_cast<std::int64_t>(fWhole) - 52;
+    if (e >= 0) ShiftLeft(q, q, static_cast<std::int32_t>(e));
+    else ShiftRight(q, q, static_cast<std::int32_t>(-e));
+    addSmall(q, q, 1);
+}
+
+} // namespace
+
+void GreatestCommonDivisor(BigInteger& dest, const BigInteger& a, const BigInteger& b) {
+    static ScratchInteger p, q, quot;
+    CopyIntegerReserve(p, magnitude(a));
+    CopyIntegerReserve(q, magnitude(b));
+    while (!isZero(q)) euclidStep(p, q, quot);
+    CopyInteger(dest, p);
+}
+
+void ExtendedGCD(BigInteger& x, BigInteger& y, BigInteger& g, const BigInteger& a, const BigInteger& b) {
+    static ScratchInteger u, v, t, A, A1, B, B1;
+    CopyIntegerReserve(u, a);
+    CopyIntegerReserve(v, b);
+    SetFromInt32(A, 0);
+    setOne(A1);
+    setOne(B);
+    SetFromInt32(B1, 0);
+    // a*A1 + b*B1 = u and a*A + b*B = v throughout.
+    while (!isZero(v)) {
+        euclidStep(u, v, t);
+        cofactorStep(A, A1, t);
+        cofactorStep(B, B1, t);
+    }
+    CopyInteger(x, A1);
+    CopyInteger(y, B1);
+    CopyInteger(g, u);
+}
+
+bool InverseModulo(BigInteger& dest, const BigInteger& x, const BigInteger& n) {
+    static ScratchInteger u, N, A, B, t;
+    if (isOne(x)) {
+        setOne(dest);
+        return true;
+    }
+    if (isZero(n)) {
+        CopyInteger(dest, x);
+        return false;
+    }
+    CopyIntegerReserve(N, magnitude(n));
+    // The least u >= 0 with u = x + k*N, k >= 0: x itself when x >= 0.
+    if (x.size < 0) {
+        DivRem(t, u, x, N);
+        if (u.v.size < 0) AddSigned(u, u, N);
+    } else {
+        CopyIntegerReserve(u, x);
+    }
+    SetFromInt32(A, 0);
+    setOne(B);
+    while (!isZero(u)) {
+        euclidStep(N, u, t);
+        cofactorStep(B, A, t);  // B := A - t*B, kept balanced
+        Modulo(B, B, n);
+    }
+    if (!isOne(N)) return false;
+    CopyInteger(dest, A);
+    return true;
+}
+
+void PowerModulo(BigInteger& dest, const BigInteger& b, const BigInteger& m, std::int32_t k, const BigInteger& n) {
+    static ScratchInteger p, q, e, quot;
+    if (m.size < 0) return;
+    if (n.size <= 0 || (isZero(b) && isZero(m)) || isOne(n)) {
+        SetFromInt32(dest, 0);
+        return;
+    }
+    if (isZero(m) || isOne(b)) {
+        setOne(dest);
+        return;
+    }
+    if (isZero(b)) {
+        SetFromInt32(dest, 0);
+        return;
+    }
+    DivRem(quot, p, b, n);
+    if (k >= 0) {
+        // Once p is 0 or 1 further squarings change nothing.
+        for (std::int32_t i = 0; i < k && !isZero(p) && !isOne(p); ++i) mulRem(p, p, p, n);
+        CopyIntegerReserve(e, m);
+    } else {
+        const std::int64_t shift = -static_cast<std::int64_t>(k);
+        if (shift >= bitLength(m)) {
+            setOne(dest);
+            return;
+        }
+        ShiftRight(e, m, static_cast<std::int32_t>(shift));
+    }
+    setOne(q);
+    const std::int32_t bits = bitLength(e);
+    for (std::int32_t i = 0; i < bits; ++i) {
+        if ((e.v.limbs[i / 32] >> (i % 32)) & 1) mulRem(q, q, p, n);
+        if (i + 1 < bits) mulRem(p, p, p, n);
+    }
+    CopyInteger(dest, q);
+}
+
+bool MillerRabinTrial(const BigInteger& x) {
+    static ScratchInteger s, w, d, y, sq, xm1;
+    addSmall(s, x, -1);
+    RandomBelow(w, s);
+    addSmall(w, w, 1);
+    CopyIntegerReserve(d, s);
+    std::int64_t i = 0;
+    while (IsEven(d)) {
+        ShiftRight(d, d, 1);
+        ++i;
+    }
+    PowerModulo(y, w, d, 0, x);
+    if (isOne(y)) return false;
+    CopyIntegerReserve(xm1, s);
+    for (std::int64_t j = 0;; ++j) {
+        if (j >= i) return true;
+        if (CompareSigned(y, xm1) == 0 || compareSmall(y, -1) == 0) return false;
+        Multiply(sq, y, y);
+        Modulo(y, sq, x);
+    }
+}
+
+bool IsProbablePrime(const BigInteger& x, std::int32_t numTrials) {
+    if (x.size <= 0 || isOne(x)) return false;
+    for (std::int32_t t = 0; t < numTrials; ++t)
+        if (MillerRabinTrial(x)) return false;
+    return true;
+}
+
+bool IsSquare(BigInteger& z, const BigInteger& x) {
+    static ScratchInteger root, sq;
+    if (x.size <= 0) {
+        SetFromInt32(z, 0);
+        return true;
+    }
+    // Squares are 1 mod 8, 4 mod 32, 16 mod 128, or have the low bits of 64*k^2.
+    const Limb low = x.limbs[0];
+    if ((low & 7) != 1 && (low & 31) != 4 && (low & 127) != 16 && (low & 191) != 0) {
+        SetFromInt32(z, 0);
+        return false;
+    }
+    IntegerSqrt(root, x);
+    Multiply(sq, root, root);
+    if (CompareSigned(sq, x) != 0) {
+        SetFromInt32(z, 0);
+        return false;
+    }
+    CopyInteger(z, root);
+    return true;
+}
+
+bool IsEven(const BigInteger& x) { return x.size == 0 || (x.limbs[0] & 1) == 0; }
+
+void IntegerSqrt(BigInteger& dest, const BigInteger& x) {
+    static ScratchInteger y, prev, z, quot, sq;
+    if (x.size < 0) return;
+    if (x.size == 0) {
+        SetFromInt32(dest, 0);
+        return;
+    }
+    // Newton's step from a start within a factor of two of the root; once it
+    // is at or above the root it decreases to it, or alternates between the
+    // root and the root + 1.
+    ShiftRight(y, x, bitLength(x) / 2);
+    CopyIntegerReserve(prev, y);
+    for (int iter = 0; iter < 10000; ++iter) {
+        Divide(quot, x, y);
+        AddSigned(z, quot, y);
+        ShiftRight(z, z, 1);
+        if (CompareSigned(z, y) == 0) break;
+        if (CompareSigned(z, prev) == 0) {
+            Multiply(sq, z, z);
+            if (CompareSigned(sq, x) > 0) addSmall(z, z, -1);
+            break;
+        }
+        std::swap(prev.v, y.v);
+        CopyIntegerReserve(y, z);
+    }
+    CopyInteger(dest, z);
+}
+
+void IntegerNthRoot(BigInteger& dest, const BigInteger& x, std::int32_t n) {
+    static ScratchInteger P, q, r, pw, quot, nn, nm1;
+    if (n <= 0 || (n % 2 == 0 && x.size < 0)) {
+        SetFromInt32(dest, 0);
+        return;
+    }
+    CopyIntegerReserve(P, magnitude(x));
+    if (n == 1 || isZero(P) || isOne(P)) {
+        CopyInteger(dest, x);
+        return;
+    }
+    if (bitLength(P) <= n) {  // P < 2^n: the root is 1
+        SetFromInt32(dest, x.size < 0 ? -1 : 1);
+        return;
+    }
+    // Newton's step r = ((n-1)q + P / q^(n-1)) / n, truncated, decreases from
+    // any start at or above the root until it reaches it; a start from the
+    // double-precision logarithm makes the convergence quadratic at once.
+    rootStartAbove(q, P, n);
+    SetFromInt32(nn, n);
+    SetFromInt32(nm1, n - 1);
+    for (;;) {
+        Power(pw, q, n - 1);
+        Divide(quot, P, pw);
+        Multiply(r, q, nm1);
+        AddSigned(r, r, quot);
+        Divide(r, r, nn);
+        if (CompareSigned(r, q) >= 0) break;
+        std::swap(q.v, r.v);
+    }
+    if (x.size < 0) q.v.size = -q.v.size;
+    CopyInteger(dest, q);
+}
+
+void Factorial(BigInteger& dest, const BigInteger& x) {
+    static ScratchInteger p, acc, group;
+    if (x.size < 0) return;
+    setOne(acc);
+    if (x.size <= 1) {
+        // Factors are gathered into one limb before each multiplication.
+        std::uint64_t k = x.size ? x.limbs[0] : 0;
+        while (k > 1) {
+            std::uint64_t g = 1;
+            while (k > 1 && g * k <= 0xFFFFFFFFu) g *= k--;
+            SetFromUInt64(group, g);
+            Multiply(acc, acc, group);
+        }
+    } else {
+        CopyIntegerReserve(p, x);
+        while (!isZero(p)) {
+            Multiply(acc, acc, p);
+            addSmall(p, p, -1);
+        }
+    }
+    CopyInteger(dest, acc);
+}
+
+std::int32_t FloorLog2(const BigInteger& x) { return bitLength(x) - 1; }
+
+} // namespace kv
