@@ -1,0 +1,280 @@
+// BigFloat: construction, conversions, settings, the four operations with
+// every operand type, comparison, powers, and text.
+#include <cmath>
+
+#include "floating/Elementary.h"
+#include "plugin/BindBigFloat.h"
+
+namespace kv::plugin {
+namespace {
+
+const RecordRelease<BigFloat, FloatRelease> releaseBigFloat;
+
+BigFloat& F(void* o) { return rec<BigFloat>(o); }
+
+// ---- construction and conversion ----
+
+void Construct(void* self) {
+    if (self) FloatRelease(F(self));
+}
+
+// Empty text is zero; unreadable text leaves zero and reports false.
+bool parseInto(BigFloat& r, void* str) {
+    const std::string t = text(str);
+    if (t.empty()) {
+        FloatRelease(r);
+        return true;
+    }
+    return FloatParse(r, t.c_str());
+}
+
+void ConstructFromString(void* self, void* str) {
+    if (self && !parseInto(F(self), str)) raise(Cls::BadInput);
+}
+
+void ConstructFromDouble(void* self, double x) {
+    if (self) FloatFromDouble(F(self), x);
+}
+
+void ConvertFromFloat(void* dest, void* src) {
+    if (!dest || !src) return raise(Cls::NilObject);
+    FloatCopy(F(dest), F(src));
+}
+
+void ConvertFromDouble(void* self, double x) {
+    if (!self) return;
+    FloatRelease(F(self));
+    FloatFromDouble(F(self), x);
+}
+
+void* EquateBF_BF(void* x) {
+    if (!x) return nilObject();
+    return make<BigFloat>([&](BigFloat& r) { FloatCopy(r, F(x)); });
+}
+
+void* EquateBF_D(double x) {
+    return make<BigFloat>([&](BigFloat& r) { FloatFromDouble(r, x); });
+}
+
+// The new object is returned even when the text is unreadable, holding 0.
+void* EquateBF_S(void* str) {
+    return make<BigFloat>([&](BigFloat& r) {
+        if (!parseInto(r, str)) raise(Cls::BadInput);
+    });
+}
+
+void* EquateBF_BI(void* x) {
+    if (!x) return nilObject();
+    return make<BigFloat>([&](BigFloat& r) { FloatFromInteger(r, rec<BigInteger>(x)); });
+}
+
+void* EquateBI_BF(void* x) {
+    if (!x) return nilObject();
+    return make<BigInteger>([&](BigInteger& r) { FloatToInteger(r, F(x)); });
+}
+
+double EquateD_BF(void* x) {
+    if (!x) {
+        raise(Cls::NilObject);
+        return 0.0;
+    }
+    double d;
+    FloatToDouble(F(x), d);
+    return d;
+}
+
+void* Str(void* x) {
+    if (!x) return emptyString();
+    return hostString(FloatToText(F(x), outputDigits));
+}
+
+// ---- settings ----
+
+void SetPrecision_(std::int32_t n) { SetPrecision(n); }
+std::int32_t GetPrecision() { return precisionDigits; }
+void SetOutputPrecision_(std::int32_t n) { SetOutputPrecision(n); }
+std::int32_t GetOutputPrecision() { return outputDigits; }
+
+// ---- arithmetic ----
+
+void* Negate(void* self) {
+    if (!self) return nullptr;
+    return make<BigFloat>([&](BigFloat& r) { FloatNegate(r, F(self)); });
+}
+
+// Class-method binary operations: nil receiver gives nil, nil argument the
+// receiver. Op computes r from the receiver's record and the argument.
+template <class Op> void* binary(void* self, void* x, Op op) {
+    if (!self) return nullptr;
+    if (!x) return self;
+    return makeFloat([&](BigFloat& r) { op(r, F(self)); });
+}
+template <class Op> void* binaryValue(void* self, Op op) {
+    if (!self) return nullptr;
+    return makeFloat([&](BigFloat& r) { op(r, F(self)); });
+}
+
+void* Add(void* s, void* x) { return binary(s, x, [&](BigFloat& r, BigFloat& a) { FloatAdd(r, a, F(x)); }); }
+void* Sub(void* s, void* x) { return binary(s, x, [&](BigFloat& r, BigFloat& a) { FloatSub(r, a, F(x)); }); }
+void* Mul(void* s, void* x) { return binary(s, x, [&](BigFloat& r, BigFloat& a) { FloatMul(r, a, F(x)); }); }
+void* Div(void* s, void* x) {
+    if (s && x && FloatIsZero(F(x))) return fail(Cls::DivideByZero);
+    return binary(s, x, [&](BigFloat& r, BigFloat& a) { FloatDiv(r, a, F(x)); });
+}
+
+BigInteger& I(void* o) { return rec<BigInteger>(o); }
+void* AddBI(void* s, void* x) { return binary(s, x, [&](BigFloat& r, BigFloat& a) { FloatAdd(r, a, I(x)); }); }
+void* SubBI(void* s, void* x) { return binary(s, x, [&](BigFloat& r, BigFloat& a) { FloatSub(r, a, I(x)); }); }
+void* SubRightBI(void* s, void* x) { return binary(s, x, [&](BigFloat& r, BigFloat& a) { FloatSub(r, I(x), a); }); }
+void* MulBI(void* s, void* x) { return binary(s, x, [&](BigFloat& r, BigFloat& a) { FloatMul(r, a, I(x)); }); }
+void* DivBI(void* s, void* x) {
+    if (s && x && I(x).size == 0) return fail(Cls::DivideByZero);
+    return binary(s, x, [&](BigFloat& r, BigFloat& a) { FloatDiv(r, a, I(x)); });
+}
+void* DivRightBI(void* s, void* x) {
+    if (s && x && FloatIsZero(F(s))) return fail(Cls::DivideByZero);
+    return binary(s, x, [&](BigFloat& r, BigFloat& a) { FloatDiv(r, I(x), a); });
+}
+
+// Host Integer operands take the Double path; every int32 converts exactly.
+void* AddD(void* s, double x) { return binaryValue(s, [&](BigFloat& r, BigFloat& a) { FloatAdd(r, a, x); }); }
+void* SubD(void* s, double x) { return binaryValue(s, [&](BigFloat& r, BigFloat& a) { FloatSub(r, a, x); }); }
+void* SubRightD(void* s, double x) { return binaryValue(s, [&](BigFloat& r, BigFloat& a) { FloatSub(r, x, a); }); }
+void* MulD(void* s, double x) { return binaryValue(s, [&](BigFloat& r, BigFloat& a) { FloatMul(r, a, x); }); }
+void* DivD(void* s, double x) {
+    if (s && x == 0.0) return fail(Cls::DivideByZero);
+    return binaryValue(s, [&](BigFloat& r, BigFloat& a) { FloatDiv(r, a, x); });
+}
+void* DivRightD(void* s, double x) {
+    if (s && FloatIsZero(F(s))) return fail(Cls::DivideByZero);
+    return binaryValue(s, [&](BigFloat& r, BigFloat& a) { FloatDiv(r, x, a); });
+}
+void* AddInt(void* s, std::int32_t x) { return AddD(s, x); }
+void* SubInt(void* s, std::int32_t x) { return SubD(s, x); }
+void* SubRightInt(void* s, std::int32_t x) { return SubRightD(s, x); }
+void* MulInt(void* s, std::int32_t x) { return MulD(s, x); }
+void* DivInt(void* s, std::int32_t x) { return DivD(s, x); }
+void* DivRightInt(void* s, std::int32_t x) { return DivRightD(s, x); }
+
+std::int32_t Compare(void* s, void* x) {
+    if (!s || !x) return 0;
+    return FloatCompare(F(s), F(x));
+}
+std::int32_t CompareD(void* s, double x) { return s ? FloatCompare(F(s), x) : 0; }
+std::int32_t CompareInt(void* s, std::int32_t x) { return CompareD(s, x); }
+
+// ---- powers and squares ----
+
+// 0^n is 0 for every n here, 0^0 included.
+void* PowInt(void* s, std::int32_t n) {
+    if (!s) return nullptr;
+    bool ok = true;
+    void* r = makeFloat([&](BigFloat& r) { ok = FloatPowI(r, F(s), n); });
+    return r && !ok ? fail(Cls::OverflowOrNegative) : r;
+}
+
+// A zero base with an integral exponent n <= 0 fails in FloatPowInt.
+void* PowDouble(void* s, double y) {
+    if (!s) return nullptr;
+    const BigFloat& x = F(s);
+    if (std::abs(y) < 2147483648.0 && y == std::trunc(y)) {
+        const auto n = static_cast<std::int32_t>(y);
+        if (FloatIsZero(x) && n <= 0) return fail(Cls::OverflowOrNegative);
+        return makeFloat([&](BigFloat& r) { FloatPowInt(r, x, n); });
+    }
+    if (FloatIsNegative(x)) return fail(Cls::NegativeNumber);
+    return makeFloat([&](BigFloat& r) { FloatPowD(r, x, y); });
+}
+
+void* PowFloat(void* s, void* y) {
+    if (!s) return nullptr;
+    if (!y) return s;
+    std::int32_t n;
+    if (FloatAsInt32(F(y), n)) return PowInt(s, n);
+    if (FloatIsNegative(F(s))) return fail(Cls::NegativeNumber);
+    return makeFloat([&](BigFloat& r) { FloatPow(r, F(s), F(y)); });
+}
+
+void* Sqrt(void* x) {
+    if (!x) return nullptr;
+    if (FloatIsNegative(F(x))) return fail(Cls::NegativeNumber);
+    return makeFloat([&](BigFloat& r) { FloatSqrt(r, F(x)); });
+}
+
+void* Sqr(void* x) {
+    if (!x) return nullptr;
+    return makeFloat([&](BigFloat& r) { FloatMul(r, F(x), F(x)); });
+}
+
+template <void* (*Fn)(void*)> void* global(void* x) { return x ? Fn(x) : nilObject(); }
+void* PowIntGlobal(void* x, std::int32_t n) { return x ? PowInt(x, n) : nilObject(); }
+void* PowDoubleGlobal(void* x, double y) { return x ? PowDouble(x, y) : nilObject(); }
+void* PowFloatGlobal(void* x, void* y) { return x && y ? PowFloat(x, y) : nilObject(); }
+
+const Bindings methods(Cls::BigFloat, {
+    {"Constructor()", Construct},
+    {"Operator_Negate() As BigFloat", Negate},
+    {"Operator_Add(x As BigFloat) As BigFloat", Add},
+    {"Operator_Subtract(x As BigFloat) As BigFloat", Sub},
+    {"Operator_Multiply(x As BigFloat) As BigFloat", Mul},
+    {"Operator_Divide(x As BigFloat) As BigFloat", Div},
+    {"Operator_Add(x As BigInteger) As BigFloat", AddBI},
+    {"Operator_AddRight(x As BigInteger) As BigFloat", AddBI},
+    {"Operator_Subtract(x As BigInteger) As BigFloat", SubBI},
+    {"Operator_SubtractRight(x As BigInteger) As BigFloat", SubRightBI},
+    {"Operator_Multiply(x As BigInteger) As BigFloat", MulBI},
+    {"Operator_MultiplyRight(x As BigInteger) As BigFloat", MulBI},
+    {"Operator_Divide(x As BigInteger) As BigFloat", DivBI},
+    {"Operator_DivideRight(x As BigInteger) As BigFloat", DivRightBI},
+    {"Operator_Add(x As Integer) As BigFloat", AddInt},
+    {"Operator_AddRight(x As Integer) As BigFloat", AddInt},
+    {"Operator_Subtract(x As Integer) As BigFloat", SubInt},
+    {"Operator_SubtractRight(x As Integer) As BigFloat", SubRightInt},
+    {"Operator_Multiply(x As Integer) As BigFloat", MulInt},
+    {"Operator_MultiplyRight(x As Integer) As BigFloat", MulInt},
+    {"Operator_Divide(x As Integer) As BigFloat", DivInt},
+    {"Operator_DivideRight(x As Integer) As BigFloat", DivRightInt},
+    {"Operator_Add(x As Double) As BigFloat", AddD},
+    {"Operator_AddRight(x As Double) As BigFloat", AddD},
+    {"Operator_Subtract(x As Double) As BigFloat", SubD},
+    {"Operator_SubtractRight(x As Double) As BigFloat", SubRightD},
+    {"Operator_Multiply(x As Double) As BigFloat", MulD},
+    {"Operator_MultiplyRight(x As Double) As BigFloat", MulD},
+    {"Operator_Divide(x As Double) As BigFloat", DivD},
+    {"Operator_DivideRight(x As Double) As BigFloat", DivRightD},
+    {"Operator_Compare(x As BigFloat) As Integer", Compare},
+    {"Operator_Compare(x As Integer) As Integer", CompareInt},
+    {"Operator_Compare(x As Double) As Integer", CompareD},
+    {"Constructor(inputString As String)", ConstructFromString},
+    {"Constructor(x As Double)", ConstructFromDouble},
+    {"Operator_Convert() As BigFloat", ConvertFromFloat},
+    {"Operator_Convert(x As Double)", ConvertFromDouble},
+    {"kvSqrt() As BigFloat", Sqrt},
+    {"Operator_Power(x As Integer) As BigFloat", PowInt},
+    {"Operator_Power(x As Double) As BigFloat", PowDouble},
+    {"Operator_Power(x As BigFloat) As BigFloat", PowFloat},
+    {"kvSqr() As BigFloat", Sqr},
+    {"Str() As String", Str},
+});
+
+const Bindings globals(2, {
+    {"kvSetPrecision(prec As Integer)", SetPrecision_},
+    {"kvGetPrecision() As Integer", GetPrecision},
+    {"kvSetOutputPrecision(prec As Integer)", SetOutputPrecision_},
+    {"kvGetOutputPrecision() As Integer", GetOutputPrecision},
+    {"kvEquateBF_BF(x As BigFloat) As BigFloat", EquateBF_BF},
+    {"kvEquateBF_D(x As Double) As BigFloat", EquateBF_D},
+    {"kvEquateBF_S(inputString As String) As BigFloat", EquateBF_S},
+    {"kvEquateBF_BI(x As BigInteger) As BigFloat", EquateBF_BI},
+    {"kvEquateBI_BF(x As BigFloat) As BigInteger", EquateBI_BF},
+    {"kvEquateD_BF(x As BigFloat) As Double", EquateD_BF},
+    {"Str(x As BigFloat) As String", Str},
+    {"kvSqrt(x As BigFloat) As BigFloat", global<Sqrt>},
+    {"kvSqr(x As BigFloat) As BigFloat", global<Sqr>},
+    {"kvPow(x As BigFloat, y As Integer) As BigFloat", PowIntGlobal},
+    {"kvPow(x As BigFloat, y As Double) As BigFloat", PowDoubleGlobal},
+    {"kvPow(x As BigFloat, y As BigFloat) As BigFloat", PowFloatGlobal},
+});
+
+} // namespace
+} // namespace kv::plugin
