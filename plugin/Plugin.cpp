@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "floating/BigFloat.h"
+#include "integer/Random.h"
 #include "plugin/Binding.h"
 
 namespace kv::plugin {
@@ -30,6 +31,7 @@ void RegisterPluginContents() {
     }
     for (int t = 1; t <= kGlobalTableCount; ++t)
         for (MethodRecord& m : GlobalTable(t)) PluginRegisterMethod(&m);
+    ResetSeed(0);  // the generator starts from the clock
     FloatStartupDefaults();
 }
 
