@@ -1,0 +1,50 @@
+' A tour of kvmath through kvbasic (bash tools/example.sh runs it).
+'
+' Each section stands on its own. To add one, append it at the end under a
+' Banner line, run it, check every printed value against an independent
+' source (Python integers, mpmath), and put the output in
+' tests/basic/examples/tour.out.
+
+Sub Banner(title As String)
+  Print ""
+  Print "== " + title + " =="
+End Sub
+
+Banner "Integers of any size"
+Dim a As New BigInteger("123456789012345678901234567890")
+Dim b As BigInteger = 987654321          ' a host number converts on assignment
+Print "a       = " + Str(a)
+Print "a + b   = " + Str(a + b)
+Print "b - a   = " + Str(b - a)
+Print "-a * 7  = " + Str(-a * 7)
+Print "a > b   : " + CStr(a > b)
+
+Dim p As BigInteger = 1
+For i As Integer = 1 To 256
+  p = p + p
+Next
+Print "2^256   = " + Str(p)
+Print "in hex  : " + Str(p - 1, 16)
+Print "bits    : " + Str(kvNumBits(p))
+Dim f As BigInteger = 1
+For i As Integer = 2 To 50
+  f = f * i
+Next
+Print "50!     = " + Str(f)
+Print "same as kvFactorialBI: " + CStr(f = kvFactorialBI(New BigInteger(50)))
+
+Banner "Number theory"
+Dim m As New BigInteger("170141183460469231731687303715884105727")   ' 2^127 - 1
+Print "2^127-1 prime: " + CStr(kvIsItPrime(m, 20))
+Print "2^127+1 prime: " + CStr(kvIsItPrime(m + 2, 20))
+Print "gcd(50!, 2^256) = " + Str(kvGCD(f, p))
+Print "inverse of 10 mod 2^127-1 (balanced) = " + Str(kvInvMod(New BigInteger(10), m))
+Print "isqrt(2^256) = " + Str(kvSqrtBI(p))
+Print "cube root of 50! = " + Str(kvNthRootBI(f, 3))
+
+Banner "Errors are exceptions"
+Try
+  Dim bad As New BigInteger("12 apples")
+Catch e As kvBadInputException
+  Print "not a number: caught " + CStr(e)
+End Try
