@@ -136,7 +136,9 @@ void invert(Word* v, const Word* d, size_t n) {
         v[n] = dcDivQr(v, np, 2 * n, d, n);
         return;
     }
-    size_t h = (n + 1) / 2;
+    // one guard word: from exactly half the precision the step would square
+    // the error of the half-size reciprocal, and errors would grow per level
+    size_t h = n / 2 + 1;
     Workspace w((h + 1) + (n + h + 1) + (2 * n + 4));
     Word* vh = w.get();
     Word* p = vh + (h + 1);
@@ -193,7 +195,7 @@ void newtonBlock(Word* qp, Word* np, const Word* dp, size_t n, const Word* v, Wo
     }
 }
 
-Word newtonDivQr(Word* qp, Word* np, size_t nn, const Word* dp, size_t dn);
+Word newtonDivQr(Word* qp, Word* np, size_t nn, const Word* dp, size_t dn, bool always = false);
 
 // Quotient of fewer words than the divisor: divide the top words only, then
 // correct with the whole divisor.
@@ -231,8 +233,8 @@ void newtonShortQuotient(Word* qp, Word* np, size_t nn, const Word* dp, size_t d
     }
 }
 
-Word newtonDivQr(Word* qp, Word* np, size_t nn, const Word* dp, size_t dn) {
-    if (dn < kDivNewtonThreshold) return dcDivQr(qp, np, nn, dp, dn);
+Word newtonDivQr(Word* qp, Word* np, size_t nn, const Word* dp, size_t dn, bool always) {
+    if (!always && dn < kDivNewtonThreshold) return dcDivQr(qp, np, nn, dp, dn);
     size_t qn = nn - dn;
     Word qh = cmp(np + qn, dp, dn) >= 0;
     if (qh) sub_n(np + qn, np + qn, dp, dn);
@@ -290,13 +292,18 @@ void divideWith(Method method, Word* q, Word* r, const Word* a, size_t an, const
         std::memcpy(dp, d, dn * sizeof(Word));
     }
     // the extra top word is below the divisor's top word, so the top
-    // quotient word of an+1 by dn words is zero
-    method(q, np, an + 1, dp, dn);
+    // quotient word of an+1 by dn words is zero; without it the division
+    // is one word shorter
+    if (np[an]) method(q, np, an + 1, dp, dn);
+    else q[an - dn] = method(q, np, an, dp, dn);
     if (s) rshift(r, np, dn, s);
     else std::memcpy(r, np, dn * sizeof(Word));
 }
 
 Word sbMethod(Word* qp, Word* np, size_t nn, const Word* dp, size_t dn) { return sbDivQr(qp, np, nn, dp, dn); }
+Word newtonMethod(Word* qp, Word* np, size_t nn, const Word* dp, size_t dn) {
+    return newtonDivQr(qp, np, nn, dp, dn, dn >= 4);
+}
 
 } // namespace
 
@@ -309,7 +316,7 @@ void divrem_dc(Word* q, Word* r, const Word* a, size_t an, const Word* d, size_t
 }
 
 void divrem_newton(Word* q, Word* r, const Word* a, size_t an, const Word* d, size_t dn) {
-    divideWith(newtonDivQr, q, r, a, an, d, dn);
+    divideWith(newtonMethod, q, r, a, an, d, dn);
 }
 
 void divrem(Word* q, Word* r, const Word* a, size_t an, const Word* d, size_t dn) {

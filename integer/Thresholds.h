@@ -13,7 +13,7 @@ inline constexpr std::size_t kNttThreshold = 2500;         // Toom-3 below
 inline constexpr std::size_t kSqrNttThreshold = 2000;
 inline constexpr std::size_t kNttThreadThreshold = 1u << 16;  // transform length for a second thread
 inline constexpr std::size_t kDivDcThreshold = 48;          // schoolbook division below
-inline constexpr std::size_t kDivNewtonThreshold = 1500;    // divide-and-conquer below
+inline constexpr std::size_t kDivNewtonThreshold = 8000;    // divide-and-conquer below
 inline constexpr std::size_t kRadixDcThreshold = 40;        // quadratic conversion below
 inline constexpr std::size_t kSqrtNewtonThreshold = 4;      // words of the root computed directly
 

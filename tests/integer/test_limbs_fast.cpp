@@ -198,21 +198,22 @@ TEST(FastDiv, EveryMethodMatchesGmpOnAllShapes) {
     }
 }
 
-TEST(FastDiv, LongDivisorsAroundTheReciprocalCrossover) {
+TEST(FastDiv, ReciprocalDivisionOnLongDivisors) {
     std::mt19937_64 rng(7);
-#ifdef KV_SANITIZE_BUILD
-    std::vector<size_t> sizes = {w::kDivNewtonThreshold};
-#else
-    std::vector<size_t> sizes = {w::kDivNewtonThreshold - 1, w::kDivNewtonThreshold, 2 * w::kDivNewtonThreshold + 3};
-#endif
+    // 2 * 96 - 1 and 2 * 96 are the first sizes whose reciprocal is built by
+    // Newton steps (odd and even halves), 1500 takes several steps
+    std::vector<size_t> sizes = {4, 191, 192, 1500};
     for (size_t dn : sizes)
         for (size_t qn : {size_t(0), size_t(5), dn / 2, dn - 3, dn, dn + 7, 2 * dn + 1})
             for (int kind = 0; kind < 4; ++kind) {
                 Vec d = hardDivisor(dn, kind, rng);
                 Vec a = make(dn + qn, kind == 2 ? AllOnes : Random, rng);
-                checkDiv(w::divrem, a, d);
                 checkDiv(w::divrem_newton, a, d);
             }
+#ifndef KV_SANITIZE_BUILD
+    for (size_t dn : {w::kDivNewtonThreshold - 1, w::kDivNewtonThreshold})
+        for (size_t qn : {size_t(3), dn - 1, dn + 1}) checkDiv(w::divrem, make(dn + qn, Random, rng), make(dn, Random, rng));
+#endif
 }
 
 TEST(FastDiv, QuotientWordsAllOnes) {
