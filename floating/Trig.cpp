@@ -42,20 +42,31 @@ void HalfPi(BigFloat& result) {
     --result.exponent;
 }
 
-// sin r = r - r^3/3! + ..., summed until the partial sum stops changing.
-void SineSeries(BigFloat& result, const BigFloat& r) {
-    static ScratchFloat sum, term, q, next;
+// sum := term_0 + term_1 + ... until the partial sum stops changing;
+// advance(term, i) turns term_i into term_(i+1). Each caller's lambda type
+// gets its own scratch value.
+template <class Advance> void SumSeries(BigFloat& sum, BigFloat& term, Advance advance) {
+    static ScratchFloat next;
     FloatSetZero(sum);
-    FloatCopy(term, r);
-    FloatMul(q, r, r);
-    for (std::int64_t k = 3;; k += 2) {
+    for (std::int64_t i = 0;; ++i) {
         FloatAdd(next, sum, term);
         if (FloatCompare(next, sum) == 0) break;
         FloatCopy(sum, next);
-        FloatMul(term, term, q);
-        DivideBySmall(term, term, (k - 1) * k);
-        FloatNegate(term, term);
+        advance(term, i);
     }
+}
+
+// sin r = r - r^3/3! + r^5/5! - ...
+void SineSeries(BigFloat& result, const BigFloat& r) {
+    static ScratchFloat sum, term, q;
+    FloatCopy(term, r);
+    FloatMul(q, r, r);
+    SumSeries(sum, term, [](BigFloat& t, std::int64_t i) {
+        const std::int64_t k = 2 * i + 3;
+        FloatMul(t, t, q);
+        DivideBySmall(t, t, (k - 1) * k);
+        FloatNegate(t, t);
+    });
     FloatCopy(result, sum);
 }
 
@@ -269,7 +280,7 @@ void FloatAcos(BigFloat& result, const BigFloat& x) {
 }
 
 void FloatSinh(BigFloat& result, const BigFloat& x) {
-    static ScratchFloat e, ie, sum, term, q, next;
+    static ScratchFloat e, ie, sum, term, q;
     if (FloatCompareMagnitude(x, K().tenth) > 0) {
         FloatExp(e, x);
         FloatDiv(ie, FloatConstOne(), e);
@@ -278,16 +289,13 @@ void FloatSinh(BigFloat& result, const BigFloat& x) {
         return;
     }
     // sinh x = x (1 + x^2/3! + x^4/5! + ...)
-    FloatSetZero(sum);
     FloatFromSmallInt(term, 1);
     FloatMul(q, x, x);
-    for (std::int64_t k = 2;; k += 2) {
-        FloatAdd(next, sum, term);
-        if (FloatCompare(next, sum) == 0) break;
-        FloatCopy(sum, next);
-        FloatMul(term, term, q);
-        DivideBySmall(term, term, (k + 1) * k);
-    }
+    SumSeries(sum, term, [](BigFloat& t, std::int64_t i) {
+        const std::int64_t k = 2 * i + 2;
+        FloatMul(t, t, q);
+        DivideBySmall(t, t, (k + 1) * k);
+    });
     FloatMul(result, x, sum);
 }
 
@@ -307,7 +315,7 @@ void FloatTanh(BigFloat& result, const BigFloat& x) {
 }
 
 void FloatAsinh(BigFloat& result, const BigFloat& x) {
-    static ScratchFloat p, t, sum, term, q, next;
+    static ScratchFloat p, t, sum, term, q;
     const bool negative = FloatIsNegative(x);
     Guard g(1);
     FloatAbs(p, x);
@@ -325,19 +333,16 @@ void FloatAsinh(BigFloat& result, const BigFloat& x) {
         return;
     }
     // asinh x = x (1 - x^2/6 + 3x^4/40 - ...): term ratio -x^2 (k-1)^2 / ((k+1) k)
-    FloatSetZero(sum);
     FloatFromSmallInt(term, 1);
     FloatMul(q, x, x);
     FloatNegate(q, q);
-    for (std::int64_t k = 2;; k += 2) {
-        FloatAdd(next, sum, term);
-        if (FloatCompare(next, sum) == 0) break;
-        FloatCopy(sum, next);
-        FloatMul(term, term, q);
+    SumSeries(sum, term, [](BigFloat& u, std::int64_t i) {
+        const std::int64_t k = 2 * i + 2;
+        FloatMul(u, u, q);
         FloatFromSmallInt(t, (k - 1) * (k - 1));
-        FloatMul(term, term, t);
-        DivideBySmall(term, term, (k + 1) * k);
-    }
+        FloatMul(u, u, t);
+        DivideBySmall(u, u, (k + 1) * k);
+    });
     FloatMul(result, x, sum);
 }
 
@@ -363,23 +368,19 @@ void FloatAcosh(BigFloat& result, const BigFloat& x) {
 
 void FloatAtanh(BigFloat& result, const BigFloat& x) {
     if (FloatCompareMagnitude(x, FloatConstOne()) >= 0) return;
-    static ScratchFloat p, t, u, sum, term, power, q, next;
+    static ScratchFloat p, t, u, sum, term, power, q;
     const bool negative = FloatIsNegative(x);
     Guard g(2);
     FloatAbs(p, x);
     if (FloatCompare(p, K().tenth) < 0) {
         // atanh p = p (1 + p^2/3 + p^4/5 + ...)
-        FloatSetZero(sum);
         FloatFromSmallInt(term, 1);
         FloatFromSmallInt(power, 1);
         FloatMul(q, p, p);
-        for (std::int64_t j = 3;; j += 2) {
-            FloatAdd(next, sum, term);
-            if (FloatCompare(next, sum) == 0) break;
-            FloatCopy(sum, next);
+        SumSeries(sum, term, [](BigFloat& v, std::int64_t i) {
             FloatMul(power, power, q);
-            DivideBySmall(term, power, j);
-        }
+            DivideBySmall(v, power, 2 * i + 3);
+        });
         FloatMul(t, p, sum);
     } else {
         // atanh p = log((1 + p) / (1 - p)) / 2
