@@ -6,7 +6,9 @@
 #include <gmp.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
+#include <string>
 #include <random>
 #include <vector>
 
@@ -254,4 +256,82 @@ TEST(FastDiv, LimbEntryPointMatchesGmp) {
             EXPECT_EQ(r, re) << dn << "+" << qn;
             mpz_clears(x, y, eq, er, nullptr);
         }
+}
+
+namespace {
+
+std::string gmpDecimal(const std::vector<kv::limbs::Limb>& a) {
+    mpz_t x;
+    mpz_init(x);
+    mpz_import(x, a.size(), -1, 4, 0, 0, a.data());
+    std::string s(mpz_sizeinbase(x, 10) + 2, '\0');
+    mpz_get_str(s.data(), 10, x);
+    s.resize(std::strlen(s.c_str()));
+    mpz_clear(x);
+    return s;
+}
+
+std::vector<kv::limbs::Limb> limbsOf(mpz_t x) {
+    std::vector<kv::limbs::Limb> v(mpz_size(x) * 2 + 1);
+    size_t n = 0;
+    mpz_export(v.data(), &n, -1, 4, 0, 0, x);
+    v.resize(n);
+    return v;
+}
+
+} // namespace
+
+TEST(FastRadix, DecimalTextBothWaysMatchesGmp) {
+    std::mt19937 rng(10);
+    std::vector<size_t> sizes = {1, 2, 3, 4, 19, 20, 39, 40, 41, 79, 80, 81, 200, 1000, 4001};
+    for (size_t n : sizes)
+        for (Pattern p : {Random, AllOnes, PowerOfTwo, Sparse}) {
+            std::vector<kv::limbs::Limb> a(n);
+            for (auto& x : a) x = p == AllOnes ? ~0u : p == Sparse ? (rng() % 5 == 0 ? rng() : 0) : rng();
+            if (p == PowerOfTwo) {
+                std::fill(a.begin(), a.end(), 0);
+                a[n - 1] = 1u << (rng() % 32);
+            }
+            if (a.back() == 0) a.back() = 1;
+            std::string expect = gmpDecimal(a);
+            std::string text(kv::limbs::decimalDigitsBound(n), '?');
+            size_t len = kv::limbs::toDecimal(text.data(), a.data(), n);
+            ASSERT_EQ(text.substr(0, len), expect) << n << " pattern " << p;
+            std::vector<kv::limbs::Limb> back(kv::limbs::limbsForDigits(len));
+            size_t bn = kv::limbs::fromDecimal(back.data(), expect.data(), len);
+            back.resize(bn);
+            ASSERT_EQ(back, a) << n << " pattern " << p;
+        }
+}
+
+TEST(FastRadix, PowersOfTenAndTheirNeighboursAcrossSplitPoints) {
+    // the digit counts where the conversion splits: 19 * 2^k and one either side
+    for (size_t k : {0, 1, 3, 6, 8, 10}) {
+        size_t digits = 19u << k;
+        for (long delta : {-1L, 0L, 1L}) {
+            mpz_t x;
+            mpz_init(x);
+            mpz_ui_pow_ui(x, 10, digits);
+            if (delta < 0) mpz_sub_ui(x, x, 1);
+            if (delta > 0) mpz_add_ui(x, x, 1);
+            auto a = limbsOf(x);
+            std::string expect = gmpDecimal(a);
+            std::string text(kv::limbs::decimalDigitsBound(a.size()), '?');
+            size_t len = kv::limbs::toDecimal(text.data(), a.data(), a.size());
+            EXPECT_EQ(text.substr(0, len), expect);
+            std::vector<kv::limbs::Limb> back(kv::limbs::limbsForDigits(len));
+            back.resize(kv::limbs::fromDecimal(back.data(), expect.data(), len));
+            EXPECT_EQ(back, a);
+            mpz_clear(x);
+        }
+    }
+    // leading zeros in the input text are allowed and change nothing
+    std::string padded = std::string(500, '0') + "123456789012345678901234567890";
+    std::vector<kv::limbs::Limb> r(kv::limbs::limbsForDigits(padded.size()));
+    size_t rn = kv::limbs::fromDecimal(r.data(), padded.data(), padded.size());
+    mpz_t x;
+    mpz_init_set_str(x, "123456789012345678901234567890", 10);
+    r.resize(rn);
+    EXPECT_EQ(r, limbsOf(x));
+    mpz_clear(x);
 }

@@ -1,0 +1,166 @@
+// Decimal conversion by divide and conquer over the powers 10^(19 * 2^k),
+// 10^19 being the largest power of ten in a word. Splitting at a power whose
+// size is half the number's keeps the work at a few products (and quotients)
+// of the full size instead of one short division per nine digits.
+#include "integer/Limbs.h"
+#include "integer/Thresholds.h"
+
+#include <cstring>
+#include <vector>
+
+namespace kv::limbs {
+
+namespace {
+
+using w64::Word;
+using w64::Workspace;
+
+constexpr Word kTen19 = 10000000000000000000ull;
+constexpr size_t kChunk = 19;
+
+// pows[k] = 10^(19 * 2^k); kept for the next conversion.
+const std::vector<Word>& power(size_t k) {
+    static std::vector<std::vector<Word>> pows;
+    if (pows.empty()) pows.push_back({kTen19});
+    while (pows.size() <= k) {
+        const std::vector<Word>& p = pows.back();
+        std::vector<Word> sq(2 * p.size());
+        w64::sqr(sq.data(), p.data(), p.size());
+        sq.resize(w64::normalizedSize(sq.data(), sq.size()));
+        pows.push_back(std::move(sq));
+    }
+    return pows[k];
+}
+
+// Upper bound of the words of a number of len decimal digits.
+size_t wordsForDigits(size_t len) { return len * 3322 / 64000 + 3; }
+
+void writeChunk(char* out, Word v, size_t digits) {
+    for (size_t i = digits; i-- > 0;) {
+        out[i] = char('0' + v % 10);
+        v /= 10;
+    }
+}
+
+// Exactly width digits of x (x < 10^width), leading zeros included.
+void toDec(char* out, const Word* x, size_t xn, size_t width) {
+    xn = w64::normalizedSize(x, xn);
+    if (xn == 0) {
+        std::memset(out, '0', width);
+        return;
+    }
+    size_t k = 0;
+    while (2 * power(k + 1).size() <= xn && kChunk << (k + 1) < width) ++k;
+    const std::vector<Word>& p = power(k);
+    size_t L = kChunk << k;
+    if (xn < w64::kRadixDcThreshold || 2 * p.size() > xn || L >= width) {
+        Workspace w(xn);
+        Word* t = w.get();
+        std::memcpy(t, x, xn * sizeof(Word));
+        size_t pos = width;
+        while (xn > 0) {
+            Word rem = w64::divrem_1(t, t, xn, kTen19);
+            xn = w64::normalizedSize(t, xn);
+            size_t take = pos < kChunk ? pos : kChunk;
+            writeChunk(out + pos - take, rem, take);
+            pos -= take;
+        }
+        std::memset(out, '0', pos);
+        return;
+    }
+    size_t pn = p.size(), qn = xn - pn + 1;
+    Workspace w(qn + pn);
+    Word* q = w.get();
+    Word* r = q + qn;
+    w64::divrem(q, r, x, xn, p.data(), pn);
+    toDec(out, q, qn, width - L);
+    toDec(out + width - L, r, pn, L);
+}
+
+// Value of len digits into r (wordsForDigits(len) words); returns its size.
+size_t fromDec(Word* r, const char* s, size_t len) {
+    if (len <= kChunk * w64::kRadixDcThreshold) {
+        size_t rn = 0;
+        size_t first = len % kChunk ? len % kChunk : kChunk;
+        for (size_t pos = 0; pos < len;) {
+            size_t take = pos == 0 ? first : kChunk;
+            Word v = 0, scale = 1;
+            for (size_t i = 0; i < take; ++i) {
+                v = v * 10 + Word(s[pos + i] - '0');
+                scale *= 10;
+            }
+            pos += take;
+            Word c = rn ? w64::mul_1(r, r, rn, scale) : 0;
+            if (c) r[rn++] = c;
+            if (rn == 0) {
+                if (v) r[rn++] = v;
+            } else if (w64::add_1(r, r, rn, v)) {
+                r[rn++] = 1;
+            }
+        }
+        return rn;
+    }
+    size_t k = 0;
+    while ((kChunk << (k + 1)) < len) ++k;
+    size_t L = kChunk << k, hiLen = len - L;
+    const std::vector<Word>& p = power(k);
+    size_t hb = wordsForDigits(hiLen), lb = wordsForDigits(L);
+    Workspace w(hb + lb);
+    Word* hi = w.get();
+    Word* lo = hi + hb;
+    size_t hn = fromDec(hi, s, hiLen);
+    size_t ln = fromDec(lo, s + hiLen, L);
+    size_t pn = p.size();
+    size_t rn = hn + pn;
+    if (hn == 0) {
+        std::memcpy(r, lo, ln * sizeof(Word));
+        return ln;
+    }
+    if (hn >= pn) w64::mul(r, hi, hn, p.data(), pn);
+    else w64::mul(r, p.data(), pn, hi, hn);
+    if (ln) {
+        if (rn < ln) {  // cannot happen for hi > 0, kept for safety of the add below
+            std::memset(r + rn, 0, (ln - rn) * sizeof(Word));
+            rn = ln;
+        }
+        if (w64::add(r, r, rn, lo, ln)) r[rn++] = 1;
+    }
+    return w64::normalizedSize(r, rn);
+}
+
+size_t paddedWidth(size_t n) {
+    size_t digits = n * 96330 / 10000 + 2;  // n * 32 * log10(2), rounded up
+    return (digits + kChunk - 1) / kChunk * kChunk;
+}
+
+} // namespace
+
+size_t decimalDigitsBound(size_t n) { return paddedWidth(n) + 1; }
+
+size_t toDecimal(char* out, const Limb* a, size_t n) {
+    size_t aw = (n + 1) / 2;
+    Workspace w(aw);
+    Word* x = w.get();
+    x[aw - 1] = 0;
+    std::memcpy(x, a, n * sizeof(Limb));
+    size_t width = paddedWidth(n);
+    toDec(out, x, aw, width);
+    size_t z = 0;
+    while (z + 1 < width && out[z] == '0') ++z;
+    std::memmove(out, out + z, width - z);
+    return width - z;
+}
+
+size_t limbsForDigits(size_t len) { return 2 * wordsForDigits(len); }
+
+size_t fromDecimal(Limb* r, const char* digits, size_t len) {
+    size_t wb = wordsForDigits(len);
+    Workspace w(wb);
+    size_t rn = fromDec(w.get(), digits, len);
+    std::memcpy(r, w.get(), rn * sizeof(Word));
+    size_t n = 2 * rn;
+    while (n > 0 && r[n - 1] == 0) --n;
+    return n;
+}
+
+} // namespace kv::limbs
