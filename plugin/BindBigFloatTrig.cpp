@@ -1,0 +1,57 @@
+// kvSin ... kvATanh: trigonometric and hyperbolic functions of BigFloat, with
+// the domain checks of the inverse functions.
+#include "floating/Trig.h"
+#include "plugin/BindBigFloat.h"
+
+namespace kv::plugin {
+namespace {
+
+const BigFloat& One() {
+    static struct OneValue {
+        BigFloat v{};
+        OneValue() { FloatFromDouble(v, 1.0); }
+        ~OneValue() { FloatRelease(v); }
+    } one;
+    return one.v;
+}
+
+template <void (*Op)(BigFloat&, const BigFloat&)> void* unary(void* x) {
+    if (!x) return nilObject();
+    return makeFloat([&](BigFloat& r) { Op(r, rec<BigFloat>(x)); });
+}
+
+// Domain checks compare the argument's magnitude; the argument is not touched.
+template <void (*Op)(BigFloat&, const BigFloat&), bool (*Outside)(const BigFloat&)>
+void* checked(void* x) {
+    if (!x) return nilObject();
+    if (Outside(rec<BigFloat>(x))) return fail(Cls::BadInput);
+    return unary<Op>(x);
+}
+
+bool AboveOne(const BigFloat& x) { return FloatCompareMagnitude(x, One()) > 0; }
+bool NotBelowOne(const BigFloat& x) { return FloatCompareMagnitude(x, One()) >= 0; }
+bool BelowOne(const BigFloat& x) { return FloatCompare(x, One()) < 0; }
+
+void* Atan2(void* y, void* x) {
+    if (!y || !x) return nilObject();
+    return makeFloat([&](BigFloat& r) { FloatAtan2(r, rec<BigFloat>(y), rec<BigFloat>(x)); });
+}
+
+const Bindings table2(2, {
+    {"kvSin(x As BigFloat) As BigFloat", unary<FloatSin>},
+    {"kvCos(x As BigFloat) As BigFloat", unary<FloatCos>},
+    {"kvTan(x As BigFloat) As BigFloat", unary<FloatTan>},
+    {"kvATan(x As BigFloat) As BigFloat", unary<FloatAtan>},
+    {"kvATan2(y As BigFloat, x As BigFloat) As BigFloat", Atan2},
+    {"kvASin(x As BigFloat) As BigFloat", checked<FloatAsin, AboveOne>},
+    {"kvACos(x As BigFloat) As BigFloat", checked<FloatAcos, AboveOne>},
+    {"kvSinh(x As BigFloat) As BigFloat", unary<FloatSinh>},
+    {"kvCosh(x As BigFloat) As BigFloat", unary<FloatCosh>},
+    {"kvTanh(x As BigFloat) As BigFloat", unary<FloatTanh>},
+    {"kvASinh(x As BigFloat) As BigFloat", unary<FloatAsinh>},
+    {"kvACosh(x As BigFloat) As BigFloat", checked<FloatAcosh, BelowOne>},
+    {"kvATanh(x As BigFloat) As BigFloat", checked<FloatAtanh, NotBelowOne>},
+});
+
+} // namespace
+} // namespace kv::plugin
