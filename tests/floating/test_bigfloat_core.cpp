@@ -1,0 +1,413 @@
+// The BigFloat record operations: the rounding rule, the addition's
+// alignment and cutoff, products and quotients against exact GMP values,
+// powers, the integer-valued operations, the square root's bit pattern,
+// text in and out, and the cached constants.
+#include <gtest/gtest.h>
+#include <gmp.h>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "FloatOracle.h"
+#include "floating/Float.h"
+#include "integer/BigInteger.h"
+#include "integer/Scratch.h"
+
+namespace {
+
+using kv::BigFloat;
+using kv::Float;
+using kv::Limb;
+
+class Core : public ::testing::Test {
+protected:
+    void SetUp() override { kv::SetPrecision(16), kv::outputDigits = 16, kv::floatRangeError = false; }
+    void TearDown() override { kv::SetPrecision(16), kv::outputDigits = 16, kv::floatRangeError = false; }
+};
+
+// A record with the given magnitude limbs (least significant first).
+Float fromLimbs(std::vector<Limb> limbs, std::int32_t exponent, bool negative = false) {
+    Float f;
+    kv::AssignLimbs(f.rec().mantissa, limbs.data(), limbs.size(), negative);
+    f.rec().exponent = exponent;
+    return f;
+}
+
+std::vector<Limb> limbsOf(const Float& f) {
+    const auto& m = f.rec().mantissa;
+    return std::vector<Limb>(m.limbs, m.limbs + std::abs(m.size));
+}
+
+// The exact value m * 2^e as GMP integer and exponent.
+void exact(const Float& f, mpz_t m) {
+    const auto& r = f.rec().mantissa;
+    mpz_import(m, static_cast<std::size_t>(std::abs(r.size)), -1, sizeof(Limb), 0, 0, r.limbs);
+    if (r.size < 0) mpz_neg(m, m);
+}
+
+TEST_F(Core, RoundingRule) {
+    kv::precisionWords = 1;
+    struct Case { std::vector<Limb> in; bool negative; std::vector<Limb> out; std::int32_t exponent; };
+    const Case cases[] = {
+        {{1, 1}, false, {0x80000001}, 1},             // 2^32 + 1: the discarded half rounds up to 2^32 + 2
+        {{1, 1}, true, {0x80000001}, 1},
+        {{0x80000000, 0xFFFFFFFF}, false, {1}, 64},   // all ones carry: 2^64
+        {{0x7FFFFFFF, 0xFFFFFFFF}, false, {0xFFFFFFFF}, 32},
+        {{0, 0, 3}, false, {0xC0000000}, 34},         // left-aligned, then the zero low limbs leave
+        {{5}, false, {5}, 0},                         // fits: unchanged
+    };
+    for (const Case& c : cases) {
+        Float f = fromLimbs(c.in, 0, c.negative);
+        kv::FloatNormalize(f.rec());
+        EXPECT_EQ(limbsOf(f), c.out);
+        EXPECT_EQ(f.rec().exponent, c.exponent);
+        EXPECT_EQ(f.isNegative(), c.negative);
+    }
+    kv::precisionWords = 3;
+    Float unrounded = fromLimbs({0, 7}, -3);
+    kv::FloatNormalize(unrounded.rec());
+    EXPECT_EQ(limbsOf(unrounded), (std::vector<Limb>{0, 7})) << "a mantissa that fits is left exactly";
+    Float zero = fromLimbs({0, 0}, 12);
+    zero.rec().mantissa.size = 2;
+    kv::FloatNormalize(zero.rec());
+    EXPECT_TRUE(zero.isZero());
+    EXPECT_EQ(zero.rec().exponent, 0);
+}
+
+TEST_F(Core, AdditionAlignmentAndCutoff) {
+    const Float one(1);
+    struct Case { int k; bool exact; };  // 1 + 2^-k
+    for (Case c : {Case{95, true}, Case{96, false}, Case{129, false}, Case{1000000, false}, Case{64, true}}) {
+        Float sum = one + Float::pow2(-c.k);
+        mpz_t m, want;
+        mpz_inits(m, want, nullptr);
+        exact(sum, m);
+        mpz_setbit(want, static_cast<mp_bitcnt_t>(-sum.rec().exponent));  // 1 at the sum's scale
+        if (c.exact) mpz_setbit(want, static_cast<mp_bitcnt_t>(-sum.rec().exponent - c.k));
+        EXPECT_EQ(mpz_cmp(m, want), 0) << "1 + 2^-" << c.k;
+        mpz_clears(m, want, nullptr);
+    }
+    Float x = Float(1) / Float(3);
+    Float twice = x + x;
+    EXPECT_EQ(limbsOf(twice), limbsOf(x));
+    EXPECT_EQ(twice.rec().exponent, x.rec().exponent + 1);
+    for (const Float& z : {x - x, x + (-x)}) {
+        EXPECT_TRUE(z.isZero());
+        EXPECT_EQ(z.rec().exponent, 0);
+    }
+    // Operands equal at the working precision are treated as equal even when
+    // their unrounded mantissas differ.
+    Float close = fromLimbs({1, 0, 0, 0x01000000}, -120);  // 1 + 2^-120
+    EXPECT_TRUE((close - one).isZero());
+    EXPECT_EQ(compare(close + one, Float(2)), 0) << "exact doubling of the first operand";
+    // A zero operand passes the other one through unrounded.
+    Float longValue = fromLimbs({1, 2, 3, 4, 5}, -7);
+    EXPECT_EQ(limbsOf(Float(0) + longValue), limbsOf(longValue));
+    EXPECT_EQ(limbsOf(Float(0) - longValue), limbsOf(longValue));
+    EXPECT_TRUE((Float(0) - longValue).isNegative());
+}
+
+TEST_F(Core, ComparisonRoundsBothSides) {
+    kv::BigInteger big{}, bigPlusOne{};
+    ASSERT_TRUE(kv::ParseDecimal(big, "1234567890123456789012345678901234567890"));
+    ASSERT_TRUE(kv::ParseDecimal(bigPlusOne, "1234567890123456789012345678901234567891"));
+    Float a(big), b(bigPlusOne);
+    EXPECT_EQ(a.rec().mantissa.size, 5) << "FloatFromInteger keeps every limb";
+    EXPECT_EQ(compare(a, b), 0) << "equal at 3 words";
+    kv::precisionWords = 5;
+    EXPECT_EQ(compare(a, b), -1);
+    EXPECT_EQ(kv::FloatCompare(b.rec(), big), 1);
+    kv::ReleaseInteger(big);
+    kv::ReleaseInteger(bigPlusOne);
+    kv::precisionWords = 3;
+    EXPECT_EQ(compare(Float(-2), Float(1)), -1);
+    EXPECT_EQ(compare(Float(0), Float(-1e-300)), 1);
+    EXPECT_EQ(kv::FloatCompareMagnitude(Float(-3).rec(), Float(2).rec()), 1);
+    EXPECT_EQ(kv::FloatCompare(Float(0.1).rec(), 0.1), 0);
+}
+
+// FloatMul is the exact product rounded to 32 * precisionWords bits, ties
+// away from zero; FloatDiv is within one unit of the last kept bit.
+TEST_F(Core, ProductsAndQuotientsAgainstGmp) {
+    std::mt19937_64 rng(3301);
+    for (int words : {1, 2, 3, 7, 40}) {
+        kv::precisionWords = words;
+        const mp_bitcnt_t p = 32 * static_cast<mp_bitcnt_t>(words);
+        for (int i = 0; i < 60; ++i) {
+            auto random = [&] {
+                std::vector<Limb> l(1 + rng() % (words + 3));
+                for (Limb& v : l) v = static_cast<Limb>(rng());
+                if (rng() % 4 == 0) l.back() = 0xFFFFFFFF;
+                if (l.back() == 0) l.back() = 1;
+                return fromLimbs(l, static_cast<std::int32_t>(rng() % 200) - 100, rng() % 2);
+            };
+            Float x = random(), y = random();
+            mpz_t mx, my, prod, q, r, diff;
+            mpz_inits(mx, my, prod, q, r, diff, nullptr);
+            exact(x, mx);
+            exact(y, my);
+            // Product: round |mx*my| to p bits by hand, ties away from zero.
+            mpz_mul(prod, mx, my);
+            const bool negative = mpz_sgn(prod) < 0;
+            mpz_abs(prod, prod);
+            long shift = static_cast<long>(mpz_sizeinbase(prod, 2)) - static_cast<long>(p);
+            if (shift > 0) {
+                const bool up = mpz_tstbit(prod, static_cast<mp_bitcnt_t>(shift - 1));
+                mpz_fdiv_q_2exp(prod, prod, static_cast<mp_bitcnt_t>(shift));
+                if (up) mpz_add_ui(prod, prod, 1);
+            } else {
+                shift = 0;
+            }
+            Float z = x * y;
+            mpz_t mz;
+            mpz_init(mz);
+            exact(z, mz);
+            // z = mz 2^ez must equal prod 2^(shift + ex + ey), sign included.
+            long ez = z.rec().exponent, ew = shift + x.rec().exponent + y.rec().exponent;
+            if (ez > ew) mpz_mul_2exp(mz, mz, static_cast<mp_bitcnt_t>(ez - ew));
+            else mpz_mul_2exp(prod, prod, static_cast<mp_bitcnt_t>(ew - ez));
+            if (negative) mpz_neg(prod, prod);
+            EXPECT_EQ(mpz_cmp(mz, prod), 0) << "words " << words << " round " << i;
+
+            // Quotient: |x/y - z| <= 2^(top(z) - p + 1).
+            Float d = x / y;
+            kvtest::Mpfr X(64 * (words + 4), x.rec()), Y(64 * (words + 4), y.rec()), D(64 * (words + 4), d.rec()),
+                e(64 * (3 * words + 8));
+            mpfr_div(e.v, X.v, Y.v, MPFR_RNDN);
+            mpfr_sub(e.v, e.v, D.v, MPFR_RNDN);
+            if (!mpfr_zero_p(e.v)) EXPECT_LE(mpfr_get_exp(e.v), d.topBit() + 2 - static_cast<long>(p));
+            mpz_clears(mx, my, prod, q, r, diff, mz, nullptr);
+        }
+    }
+}
+
+TEST_F(Core, DivisionAndPowerFailures) {
+    Float r(7);
+    EXPECT_FALSE(kv::FloatDiv(r.rec(), Float(1).rec(), Float(0).rec()));
+    EXPECT_EQ(r.str(), "7") << "a failed division leaves the result alone";
+    EXPECT_FALSE(kv::FloatPowInt(r.rec(), Float(0).rec(), 0));
+    EXPECT_TRUE(r.isZero());
+    EXPECT_FALSE(kv::FloatPowInt(r.rec(), Float(0).rec(), -3));
+    EXPECT_TRUE(kv::FloatPowInt(r.rec(), Float(0).rec(), 3));
+    EXPECT_TRUE(kv::FloatPowInt(r.rec(), Float(-1).rec(), INT32_MIN));
+    EXPECT_EQ(r.str(), "1") << "-2^31 powers by its unsigned magnitude";
+    EXPECT_TRUE(kv::FloatPowInt(r.rec(), Float(-1).rec(), INT32_MAX));
+    EXPECT_EQ(r.str(), "-1");
+    EXPECT_EQ(pow(Float(2), -3).str(), "0.125");
+    EXPECT_EQ(pow(Float(1.5), 0).str(), "1");
+    // Leaving the exponent range flags the result instead of wrapping it.
+    EXPECT_FALSE(kv::floatRangeError);
+    Float huge = Float::pow2(INT32_MAX - 5);
+    Float sq = huge * huge;
+    EXPECT_TRUE(kv::floatRangeError);
+    EXPECT_TRUE(sq.isZero());
+}
+
+TEST_F(Core, IntegerValuedOperations) {
+    struct Case { const char* x; const char* floor; const char* ceil; const char* round; const char* trunc; };
+    const Case cases[] = {
+        {"-0.5", "-1", "0", "-1", "0"},  {"-3.5", "-4", "-3", "-4", "-3"}, {"3.5", "3", "4", "4", "3"},
+        {"0.25", "0", "1", "0", "0"},    {"2.5", "2", "3", "3", "2"},      {"-2.5", "-3", "-2", "-3", "-2"},
+        {"2.4999", "2", "3", "2", "2"},  {"-2.7", "-3", "-2", "-3", "-2"}, {"-3", "-3", "-3", "-3", "-3"},
+        {"-3.0", "-3", "-3", "-3", "-3"}, {"0", "0", "0", "0", "0"},        {"1e-300", "0", "1", "0", "0"},
+        {"-1e-300", "-1", "0", "0", "0"}, {"1e30", "1.e30", "1.e30", "1.e30", "1.e30"},
+    };
+    for (const Case& c : cases) {
+        Float x(c.x);
+        EXPECT_EQ(floor(x).str(), c.floor) << c.x;
+        EXPECT_EQ(ceil(x).str(), c.ceil) << c.x;
+        EXPECT_EQ(round(x).str(), c.round) << c.x;
+        EXPECT_EQ(trunc(x).str(), c.trunc) << c.x;
+    }
+    // The same integer in three representations.
+    for (const Float& three : {Float(3), Float("3.0"), Float(-6) / Float(-2), fromLimbs({0, 6}, -33)}) {
+        EXPECT_TRUE(isInteger(three));
+        EXPECT_EQ(floor(three).str(), "3");
+        EXPECT_EQ(ceil(three).str(), "3");
+    }
+    EXPECT_FALSE(isInteger(Float(3.5)));
+    EXPECT_FALSE(isInteger(Float::pow2(-40)));
+    EXPECT_TRUE(isInteger(Float::pow2(40)));
+
+    struct AsInt { const char* x; bool ok; std::int32_t n; };
+    for (AsInt c : {AsInt{"2147483647", true, 2147483647}, AsInt{"2147483648", false, 0}, AsInt{"-2147483647", true, -2147483647},
+                    AsInt{"-2147483648", false, 0}, AsInt{"7.5", false, 0}, AsInt{"0", true, 0}, AsInt{"-12", true, -12},
+                    AsInt{"0.5", false, 0}, AsInt{"1e40", false, 0}}) {
+        std::int32_t n = 99;
+        EXPECT_EQ(kv::FloatAsInt32(Float(c.x).rec(), n), c.ok) << c.x;
+        if (c.ok) EXPECT_EQ(n, c.n) << c.x;
+    }
+    EXPECT_TRUE(kv::FloatIsEven(floor(Float(4)).rec()));
+    EXPECT_FALSE(kv::FloatIsEven(floor(Float(-7)).rec()));
+    EXPECT_TRUE(kv::FloatIsEven(Float::pow2(5).rec()));
+    EXPECT_EQ(kv::FloatToInt(Float(-2.7).rec()), -2);
+    EXPECT_EQ(kv::FloatToInt(Float(4294967301.0).rec()), 5) << "the lowest limb, wrapped";
+}
+
+// The root is floor(sqrt(m * 2^(32 pad) [* 2])): the mantissa padded to twice
+// the word count, cut toward zero, not rounded afterwards.
+TEST_F(Core, SquareRootBitPattern) {
+    Float two(2);
+    Float r = sqrt(two);
+    mpz_t m, want;
+    mpz_inits(m, want, nullptr);
+    exact(r, m);
+    mpz_ui_pow_ui(want, 2, 161);
+    mpz_sqrt(want, want);
+    EXPECT_EQ(mpz_cmp(m, want), 0);
+    EXPECT_EQ(r.rec().exponent, -80);
+    EXPECT_EQ(mpz_sizeinbase(m, 2), 81u);
+    Float aligned = sqrt(Float(4) / Float(2));  // 2 held left-aligned
+    exact(aligned, m);
+    EXPECT_EQ(mpz_sizeinbase(m, 2), 96u);
+    EXPECT_EQ(sqrt(Float(4)).str(), "2");
+    std::mt19937_64 rng(77);
+    for (int words : {1, 3, 10}) {
+        kv::precisionWords = words;
+        for (int i = 0; i < 30; ++i) {
+            std::vector<Limb> l(1 + rng() % (2 * words + 2));
+            for (Limb& v : l) v = static_cast<Limb>(rng() >> (rng() % 32));
+            if (l.back() == 0) l.back() = 1;
+            const std::int32_t e = static_cast<std::int32_t>(rng() % 101) - 50;
+            Float x = fromLimbs(l, e);
+            Float s = sqrt(x);
+            exact(x, m);
+            long pad = std::max<long>(0, 2 * words - static_cast<long>(l.size()));
+            long ex = e - 32 * pad;
+            mpz_mul_2exp(m, m, static_cast<mp_bitcnt_t>(32 * pad));
+            if (ex & 1) mpz_mul_2exp(m, m, 1), --ex;
+            mpz_sqrt(want, m);
+            exact(s, m);
+            EXPECT_EQ(mpz_cmp(m, want), 0);
+            EXPECT_EQ(s.rec().exponent, ex / 2);
+        }
+    }
+    Float untouched(5);
+    kv::FloatSqrt(untouched.rec(), Float(-1).rec());
+    kv::FloatLog(untouched.rec(), Float(0).rec());
+    EXPECT_EQ(untouched.str(), "5");
+    mpz_clears(m, want, nullptr);
+}
+
+TEST_F(Core, TextInput) {
+    struct Case { const char* text; bool ok; const char* value; };
+    const Case cases[] = {
+        {"1.5e3", true, "1500"}, {"1E3", true, "1000"}, {"1e+5", true, "1.e5"}, {"-.5", true, "-0.5"},
+        {".5", true, "0.5"}, {"5.", true, "5"}, {"5.e2", true, "500"}, {"0012", true, "12"}, {".5.3", true, "0.5"},
+        {"e5", false, "0"}, {"1e", false, "0"}, {"1e5.0", false, "0"}, {"1.2.3", false, "0"}, {"+-1", false, "0"},
+        {"1-2", false, "0"}, {"1,5", false, "0"}, {"abc", false, "0"}, {"1 ", false, "0"}, {"1ee3", false, "0"},
+        {"", false, "0"}, {"nan", false, "0"}, {"1e2147483648", false, "0"}, {"1e2147483647", false, "0"},
+    };
+    for (const Case& c : cases) {
+        Float x(2);
+        EXPECT_EQ(kv::FloatParse(x.rec(), c.text), c.ok) << c.text;
+        EXPECT_EQ(x.str(), c.value) << c.text;
+    }
+    kv::BigInteger i{};
+    for (auto [text, value] : {std::pair{"1e3", "1000"}, {"2.5E1", "25"}, {"1e-3", "0"}, {"-2.5e2", "-250"}}) {
+        ASSERT_TRUE(kv::ParseDecimal(i, text)) << text;
+        char* t = kv::FormatDecimal(i);
+        EXPECT_STREQ(t, value);
+        std::free(t);
+    }
+    EXPECT_FALSE(kv::ParseDecimal(i, "1e"));
+    kv::ReleaseInteger(i);
+}
+
+TEST_F(Core, DoublesEnterThroughFifteenDigits) {
+    auto eq = [](const Float& a, const Float& b) { return compare(a, b) == 0; };
+    EXPECT_TRUE(eq(Float(0.5), Float::pow2(-1)));
+    EXPECT_TRUE(eq(Float(-2.5), Float(-5) * Float::pow2(-1)));
+    EXPECT_TRUE(eq(Float(0.1), Float("1.e-001")));
+    EXPECT_FALSE(eq(Float(0.1), Float("0.1000000000000000055511151231257827")));
+    Float big(2147483647);
+    EXPECT_EQ(limbsOf(big), std::vector<Limb>{2147483647u});
+    EXPECT_EQ(big.rec().exponent, 0);
+    // 2^60 has 19 digits; only 15 survive.
+    EXPECT_EQ(Float(1152921504606846976.0).str(20), "1.15292150460685e18");
+    std::mt19937_64 rng(5);
+    for (int i = 0; i < 200; ++i) {
+        double d = std::ldexp(static_cast<double>(rng() >> 11), static_cast<int>(rng() % 200) - 100 - 53);
+        if (rng() % 2) d = -d;
+        char text[40];
+        std::snprintf(text, sizeof text, "%.14e", d);
+        EXPECT_TRUE(eq(Float(d), Float(text))) << text;
+        double back;
+        ASSERT_TRUE(kv::FloatToDouble(Float(text).rec(), back));
+        EXPECT_EQ(back, std::strtod(Float(text).str(16).c_str(), nullptr));
+    }
+    Float x(3);
+    EXPECT_FALSE(kv::FloatFromDouble(x.rec(), INFINITY));
+    EXPECT_TRUE(x.isZero());
+    double d;
+    EXPECT_TRUE(kv::FloatToDouble((Float(1) / Float(3)).rec(), d));
+    EXPECT_EQ(d, 0.3333333333333333);
+}
+
+TEST_F(Core, TextOutputRoundTrips) {
+    // Text written with n digits reads back to a value that writes the same text.
+    std::mt19937_64 rng(11);
+    for (int digits : {1, 5, 16, 30}) {
+        kv::SetPrecision(digits + 10);
+        for (int i = 0; i < 40; ++i) {
+            std::string s = rng() % 2 ? "-" : "";
+            for (int k = 0; k < digits + 3; ++k) s += char('0' + rng() % 10);
+            s += "e" + std::to_string(static_cast<int>(rng() % 80) - 40);
+            const std::string t = Float(s.c_str()).str(digits);
+            EXPECT_EQ(Float(t.c_str()).str(digits), t) << s;
+        }
+    }
+    kv::SetPrecision(16);
+    EXPECT_EQ(Float(7).str(0), "0");
+    EXPECT_EQ(Float(7).str(-3), "0");
+    EXPECT_EQ(Float("9.99999999999999999").str(16), "10");
+    EXPECT_EQ(Float("0.00099999999999999999").str(16), "0.001");
+    EXPECT_EQ(Float("99999.999999999999999").str(5), "1.e5");
+    EXPECT_EQ(Float("1e100").str(), "1.e100");
+    EXPECT_EQ(Float(1234.5).str(3), "1230") << "0 <= a <= 3 writes the zeros";
+    EXPECT_EQ(Float(12345).str(3), "12300");
+    EXPECT_EQ(Float(1234567).str(3), "1.23e6");
+}
+
+TEST_F(Core, CachedConstantsFollowThePrecision) {
+    const std::string pi3 = Float::pi().str(28);
+    kv::precisionWords = 20;
+    Float pi20 = Float::pi();
+    kvtest::Mpfr ours(700, pi20.rec()), ref(700);
+    mpfr_const_pi(ref.v, MPFR_RNDN);
+    mpfr_sub(ref.v, ref.v, ours.v, MPFR_RNDN);
+    EXPECT_LT(mpfr_get_exp(ref.v), -32 * 20 + 40) << "raising the precision recomputes pi";
+    kv::precisionWords = 3;
+    Float lowered = Float::pi();
+    Float rounded(pi20.rec());
+    kv::FloatNormalize(rounded.rec());
+    EXPECT_EQ(limbsOf(lowered), limbsOf(rounded)) << "lowering rounds the cached value";
+    EXPECT_EQ(pi3.substr(0, 18), lowered.str(28).substr(0, 18));
+    EXPECT_EQ(Float::pi().str(), "3.141592653589793");
+    EXPECT_EQ(exp(Float(0)).str(), "1");
+    EXPECT_EQ(compare(exp(Float(1)), Float::e()), 0);
+    EXPECT_EQ(log(Float(1)).str(), "0");
+    EXPECT_EQ(log(Float(0.5)).str(), "-0.6931471805599453");
+    EXPECT_EQ(log(Float(1.6)).str(), "0.4700036292457356");
+}
+
+TEST_F(Core, NumberFromLog) {
+    auto text = [](const Float& L) {
+        char* t = kv::FloatNumberFromLog(L.rec());
+        std::string s(t);
+        std::free(t);
+        return s;
+    };
+    EXPECT_EQ(text(Float(0)), "1");
+    // 100000.5 ln 10: 18 digits of 10^0.5, exponent written out in full.
+    const std::string s = text(Float(100000.5) * log(Float(10)));
+    EXPECT_EQ(s.substr(0, 16), "3.16227766016837");
+    EXPECT_EQ(s.substr(s.size() - 7), "e100000");
+    EXPECT_EQ(s.size(), 19u + 7u);
+    EXPECT_EQ(text(Float(1000) * log(Float(10))), "1e1000");
+}
+
+} // namespace
