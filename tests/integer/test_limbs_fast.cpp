@@ -335,3 +335,115 @@ TEST(FastRadix, PowersOfTenAndTheirNeighboursAcrossSplitPoints) {
     EXPECT_EQ(r, limbsOf(x));
     mpz_clear(x);
 }
+
+namespace {
+
+using LimbVec = std::vector<kv::limbs::Limb>;
+
+struct Mpz {
+    mpz_t v;
+    Mpz() { mpz_init(v); }
+    explicit Mpz(const LimbVec& a) {
+        mpz_init(v);
+        mpz_import(v, a.size(), -1, 4, 0, 0, a.data());
+    }
+    ~Mpz() { mpz_clear(v); }
+    LimbVec limbs() const {
+        LimbVec r(mpz_size(v) * 2 + 1);
+        size_t n = 0;
+        mpz_export(r.data(), &n, -1, 4, 0, 0, v);
+        r.resize(n);
+        return r;
+    }
+};
+
+LimbVec randomLimbs(size_t n, Pattern p, std::mt19937& rng) {
+    LimbVec a(n);
+    for (auto& x : a) x = p == AllOnes ? ~0u : rng();
+    if (p == PowerOfTwo) {
+        std::fill(a.begin(), a.end(), 0);
+        a[n - 1] = 1u << (rng() % 32);
+    }
+    if (a.back() == 0) a.back() = 1;
+    return a;
+}
+
+} // namespace
+
+TEST(FastRoots, SquareAndNthRootsMatchGmp) {
+    std::mt19937 rng(11);
+    for (size_t n : {1, 2, 3, 4, 5, 14, 15, 16, 17, 31, 64, 65, 300, 2001})
+        for (Pattern p : {Random, AllOnes, PowerOfTwo}) {
+            LimbVec a = randomLimbs(n, p, rng);
+            Mpz x(a), root;
+            LimbVec s(n + 1);
+            mpz_sqrt(root.v, x.v);
+            s.resize(kv::limbs::sqrt(s.data(), a.data(), n));
+            ASSERT_EQ(s, root.limbs()) << "sqrt n=" << n << " pattern " << p;
+            if (n > 300) continue;
+            for (unsigned k : {3u, 5u, 64u}) {
+                LimbVec t(n / k + 2);
+                mpz_root(root.v, x.v, k);
+                t.resize(kv::limbs::nthRoot(t.data(), a.data(), n, k));
+                ASSERT_EQ(t, root.limbs()) << "root " << k << " n=" << n;
+            }
+        }
+    // perfect squares and their neighbours, where the last correction decides
+    for (size_t n : {3, 9, 40, 1000}) {
+        Mpz r(randomLimbs(n, Random, rng)), sq;
+        mpz_mul(sq.v, r.v, r.v);
+        for (int delta : {-1, 0, 1}) {
+            Mpz x, expect;
+            if (delta < 0) mpz_sub_ui(x.v, sq.v, 1);
+            else mpz_add_ui(x.v, sq.v, delta);
+            mpz_sqrt(expect.v, x.v);
+            LimbVec a = x.limbs(), s(a.size());
+            s.resize(kv::limbs::sqrt(s.data(), a.data(), a.size()));
+            EXPECT_EQ(s, expect.limbs()) << n << " " << delta;
+        }
+    }
+}
+
+TEST(FastRoots, FactorialAndPowerMatchGmp) {
+    for (std::uint32_t x : {0u, 1u, 2u, 3u, 20u, 33u, 64u, 65u, 1000u, 30011u}) {
+        LimbVec r(kv::limbs::factorialSizeBound(x));
+        r.resize(kv::limbs::factorial(r.data(), x));
+        Mpz f;
+        mpz_fac_ui(f.v, x);
+        EXPECT_EQ(r, f.limbs()) << x;
+    }
+    std::mt19937 rng(12);
+    for (size_t n : {1, 2, 7, 40})
+        for (std::uint64_t e : {0ull, 1ull, 2ull, 3ull, 17ull, 100ull}) {
+            LimbVec a = randomLimbs(n, n == 7 ? AllOnes : Random, rng);
+            LimbVec r(kv::limbs::powSizeBound(n, e));
+            r.resize(kv::limbs::pow(r.data(), a.data(), n, e));
+            Mpz x(a), p;
+            mpz_pow_ui(p.v, x.v, e);
+            EXPECT_EQ(r, p.limbs()) << n << "^" << e;
+        }
+}
+
+TEST(FastRoots, ModularPowerMatchesGmp) {
+    std::mt19937 rng(13);
+    for (size_t mn : {1, 2, 3, 8, 64, 65})
+        for (bool odd : {true, false})
+            for (size_t en : {1, 2, 64}) {
+                LimbVec m = randomLimbs(mn, Random, rng), e = randomLimbs(en, Random, rng);
+                m[0] = odd ? (m[0] | 1) : (m[0] & ~1u);
+                if (mn == 1 && m[0] < 2) m[0] = odd ? 3 : 2;
+                LimbVec b = randomLimbs(mn, Random, rng);
+                Mpz M(m), B(b), E(e), expect;
+                mpz_mod(B.v, B.v, M.v);
+                b = B.limbs();
+                mpz_powm(expect.v, B.v, E.v, M.v);
+                LimbVec r(mn);
+                size_t rn = kv::limbs::powmod(r.data(), b.data(), b.size(), e.data(), en, m.data(), mn);
+                r.resize(rn);
+                EXPECT_EQ(r, expect.limbs()) << "mn=" << mn << " odd=" << odd << " en=" << en;
+            }
+    // modulus one gives zero; exponent zero gives one
+    LimbVec one = {1}, seven = {7}, three = {3};
+    LimbVec r(2);
+    EXPECT_EQ(kv::limbs::powmod(r.data(), three.data(), 1, seven.data(), 1, one.data(), 1), 0u);
+}

@@ -1,0 +1,343 @@
+// Roots, powers, factorial and modular powers on top of the fast products and
+// quotients. Every result is the exact integer one: iterations end with
+// comparisons against the operand, never with a tolerance.
+#include "integer/Limbs.h"
+#include "integer/Thresholds.h"
+
+#include <cstring>
+#include <vector>
+
+namespace kv::limbs {
+
+namespace {
+
+using w64::Word;
+using w64::Workspace;
+using Vec = std::vector<Word>;
+using u128 = unsigned __int128;
+
+void trim(Vec& v) { v.resize(w64::normalizedSize(v.data(), v.size())); }
+
+Vec wordsOf(const Limb* a, size_t n) {
+    Vec v((n + 1) / 2, 0);
+    std::memcpy(v.data(), a, n * sizeof(Limb));
+    trim(v);
+    return v;
+}
+
+size_t storeLimbs(Limb* r, const Vec& v) {
+    size_t n = 2 * v.size();
+    if (n && (v.back() >> 32) == 0) --n;
+    std::memcpy(r, v.data(), n * sizeof(Limb));
+    return n;
+}
+
+int cmpVec(const Vec& a, const Vec& b) {
+    if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+    return w64::cmp(a.data(), b.data(), a.size());
+}
+
+Vec mulVec(const Vec& a, const Vec& b) {
+    if (a.empty() || b.empty()) return {};
+    Vec r(a.size() + b.size());
+    if (&a == &b) w64::sqr(r.data(), a.data(), a.size());
+    else if (a.size() >= b.size()) w64::mul(r.data(), a.data(), a.size(), b.data(), b.size());
+    else w64::mul(r.data(), b.data(), b.size(), a.data(), a.size());
+    trim(r);
+    return r;
+}
+
+// floor(a / b) for b != 0
+Vec divVec(const Vec& a, const Vec& b, Vec* rem = nullptr) {
+    if (cmpVec(a, b) < 0) {
+        if (rem) *rem = a;
+        return {};
+    }
+    Vec q(a.size() - b.size() + 1), r(b.size());
+    w64::divrem(q.data(), r.data(), a.data(), a.size(), b.data(), b.size());
+    trim(q);
+    trim(r);
+    if (rem) *rem = std::move(r);
+    return q;
+}
+
+Vec addVec(const Vec& a, const Vec& b) {
+    const Vec& x = a.size() >= b.size() ? a : b;
+    const Vec& y = a.size() >= b.size() ? b : a;
+    Vec r(x.size() + 1);
+    r.back() = w64::add(r.data(), x.data(), x.size(), y.data(), y.size());
+    trim(r);
+    return r;
+}
+
+// a - b for a >= b
+Vec subVec(const Vec& a, const Vec& b) {
+    Vec r(a.size());
+    w64::sub(r.data(), a.data(), a.size(), b.data(), b.size());
+    trim(r);
+    return r;
+}
+
+void subOne(Vec& a) {
+    w64::sub_1(a.data(), a.data(), a.size(), 1);
+    trim(a);
+}
+
+void halve(Vec& a) {
+    if (a.empty()) return;
+    w64::rshift(a.data(), a.data(), a.size(), 1);
+    trim(a);
+}
+
+size_t bitLength(const Vec& a) { return a.empty() ? 0 : 64 * a.size() - __builtin_clzll(a.back()); }
+
+Vec powerOfTwo(size_t bits) {
+    Vec v(bits / 64 + 1, 0);
+    v.back() = Word(1) << (bits % 64);
+    return v;
+}
+
+Vec shiftRightWords(const Vec& a, size_t k) {
+    if (k >= a.size()) return {};
+    return Vec(a.begin() + k, a.end());
+}
+
+// Newton's iteration from above: floor(sqrt(a)) for small a.
+Vec sqrtSmall(const Vec& a) {
+    Vec x = powerOfTwo((bitLength(a) + 1) / 2);
+    for (;;) {
+        Vec y = addVec(x, divVec(a, x));
+        halve(y);
+        if (cmpVec(y, x) >= 0) return x;
+        x = std::move(y);
+    }
+}
+
+// floor(sqrt(a)): the root of the top half of a, then one Newton step at
+// full size doubles its precision; the step never lands below the root and
+// the guard words keep it within a unit or two above.
+Vec sqrtRec(const Vec& a) {
+    size_t an = a.size();
+    if (an < 8) return sqrtSmall(a);
+    size_t k = (an - 3) / 4;
+    Vec top = sqrtRec(shiftRightWords(a, 2 * k));
+    // s = (top B^k + floor(a / B^k) / top) / 2
+    Vec shifted(top.size() + k, 0);
+    std::memcpy(shifted.data() + k, top.data(), top.size() * sizeof(Word));
+    Vec s = addVec(shifted, divVec(shiftRightWords(a, k), top));
+    halve(s);
+    // step down while s^2 > a, updating the square as (s-1)^2 = s^2 - 2s + 1
+    Vec sq = mulVec(s, s);
+    while (cmpVec(sq, a) > 0) {
+        sq = subVec(sq, addVec(s, s));
+        sq = addVec(sq, Vec{1});
+        subOne(s);
+    }
+    return s;
+}
+
+Vec powVec(const Vec& a, std::uint64_t e) {
+    Vec r = {1};
+    if (e == 0) return r;
+    int top = 63 - __builtin_clzll(e);
+    r = a;
+    for (int i = top - 1; i >= 0; --i) {
+        r = mulVec(r, r);
+        if ((e >> i) & 1) r = mulVec(r, a);
+    }
+    return r;
+}
+
+// floor(a^(1/k)) by Newton's iteration from above.
+Vec nthRootVec(const Vec& a, unsigned k) {
+    size_t bits = bitLength(a);
+    Vec x = powerOfTwo((bits + k - 1) / k);
+    for (;;) {
+        // y = ((k - 1) x + a / x^(k-1)) / k
+        Vec y(x.size() + 1);
+        y.back() = w64::mul_1(y.data(), x.data(), x.size(), k - 1);
+        trim(y);
+        y = addVec(y, divVec(a, powVec(x, k - 1)));
+        w64::divrem_1(y.data(), y.data(), y.size(), k);
+        trim(y);
+        if (cmpVec(y, x) >= 0) return x;
+        x = std::move(y);
+    }
+}
+
+// Product of lo, lo+1, ..., hi-1 (all below 2^32) with the factors of two
+// left out; the tree keeps the operands of each product balanced.
+Vec oddProduct(std::uint64_t lo, std::uint64_t hi) {
+    if (hi - lo <= 32) {
+        Vec r = {1};
+        Word pending = 1;
+        for (std::uint64_t i = lo; i < hi; ++i) {
+            Word f = i >> __builtin_ctzll(i);
+            if ((u128)pending * f >> 64) {
+                Word c = w64::mul_1(r.data(), r.data(), r.size(), pending);
+                if (c) r.push_back(c);
+                pending = f;
+            } else {
+                pending *= f;
+            }
+        }
+        Word c = w64::mul_1(r.data(), r.data(), r.size(), pending);
+        if (c) r.push_back(c);
+        return r;
+    }
+    std::uint64_t mid = lo + (hi - lo) / 2;
+    Vec a = oddProduct(lo, mid), b = oddProduct(mid, hi);
+    return mulVec(a, b);
+}
+
+// ---- modular powers ----
+
+struct Modulus {
+    Vec m;
+    size_t n;
+    Word minv;  // -1/m mod B, for odd m
+};
+
+// t (2n+1 words) * B^-n mod m, Montgomery's reduction; result in r (n words).
+void redc(Word* r, Word* t, const Modulus& M) {
+    size_t n = M.n;
+    const Word* m = M.m.data();
+    Word hiCarry = 0;
+    for (size_t i = 0; i < n; ++i) {
+        Word u = t[i] * M.minv;
+        Word c = w64::addmul_1(t + i, m, n, u);
+        // fold the carry into the upper half right away
+        Word s = t[i + n] + c;
+        Word c1 = s < c;
+        t[i + n] = s;
+        if (c1) hiCarry += w64::add_1(t + i + n + 1, t + i + n + 1, n - i - 1, 1);
+    }
+    if (hiCarry || w64::cmp(t + n, m, n) >= 0) w64::sub_n(r, t + n, m, n);
+    else std::memcpy(r, t + n, n * sizeof(Word));
+}
+
+void montMul(Word* r, const Word* x, const Word* y, const Modulus& M, Word* t) {
+    size_t n = M.n;
+    if (x == y) w64::sqr(t, x, n);
+    else w64::mul(t, x, n, y, n);
+    t[2 * n] = 0;
+    redc(r, t, M);
+}
+
+// x * B^n mod m
+void toMontgomery(Word* r, const Vec& x, const Modulus& M) {
+    size_t n = M.n;
+    Vec t(n + x.size(), 0);
+    std::memcpy(t.data() + n, x.data(), x.size() * sizeof(Word));
+    Vec q(t.size() - n + 1);
+    w64::divrem(q.data(), r, t.data(), t.size(), M.m.data(), n);
+}
+
+Vec powmodVec(const Vec& b, const Vec& e, const Vec& m) {
+    size_t n = m.size();
+    if (n == 1 && m[0] == 1) return {};
+    if (e.empty()) return {1};
+    if (b.empty()) return {};
+    size_t ebits = bitLength(e);
+    auto bit = [&](size_t i) { return (e[i / 64] >> (i % 64)) & 1; };
+    unsigned wbits = ebits > 671 ? 6 : ebits > 239 ? 5 : ebits > 79 ? 4 : ebits > 23 ? 3 : 1;
+    if (!(m[0] & 1)) {
+        // even modulus: reduce each product by division
+        auto mulmod = [&](const Vec& x, const Vec& y) {
+            Vec r;
+            divVec(mulVec(x, y), m, &r);
+            return r;
+        };
+        Vec base;
+        divVec(b, m, &base);
+        Vec r = {1};
+        for (size_t i = ebits; i-- > 0;) {
+            r = mulmod(r, r);
+            if (bit(i)) r = mulmod(r, base);
+        }
+        return r;
+    }
+    Modulus M{m, n, 0};
+    Word inv = 1;
+    for (int i = 0; i < 7; ++i) inv *= 2 - m[0] * inv;
+    M.minv = 0 - inv;
+    Workspace ws((size_t(1) << (wbits - 1)) * n + 3 * n + 2 * n + 1);
+    Word* table = ws.get();            // odd powers b, b^3, ..., in Montgomery form
+    Word* acc = table + (size_t(1) << (wbits - 1)) * n;
+    Word* sq = acc + n;
+    Word* tmp = sq + n;
+    Word* t = tmp + n;
+    toMontgomery(table, b, M);
+    montMul(sq, table, table, M, t);
+    for (size_t i = 1; i < (size_t(1) << (wbits - 1)); ++i) montMul(table + i * n, table + (i - 1) * n, sq, M, t);
+    // sliding window from the top bit
+    bool started = false;
+    size_t i = ebits;
+    while (i > 0) {
+        if (!bit(i - 1)) {
+            montMul(acc, acc, acc, M, t);
+            --i;
+            continue;
+        }
+        size_t len = std::min<size_t>(wbits, i);
+        while (!bit(i - len)) --len;  // window ends on a set bit
+        Word val = 0;
+        for (size_t j = 0; j < len; ++j) val = (val << 1) | bit(i - 1 - j);
+        if (started) {
+            for (size_t j = 0; j < len; ++j) montMul(acc, acc, acc, M, t);
+            montMul(acc, acc, table + (val >> 1) * n, M, t);
+        } else {
+            std::memcpy(acc, table + (val >> 1) * n, n * sizeof(Word));
+            started = true;
+        }
+        i -= len;
+    }
+    // leave Montgomery form: multiply by 1
+    std::memset(t, 0, (2 * n + 1) * sizeof(Word));
+    std::memcpy(t, acc, n * sizeof(Word));
+    redc(tmp, t, M);
+    Vec r(tmp, tmp + n);
+    trim(r);
+    return r;
+}
+
+} // namespace
+
+size_t sqrt(Limb* s, const Limb* a, size_t n) { return storeLimbs(s, sqrtRec(wordsOf(a, n))); }
+
+size_t nthRoot(Limb* s, const Limb* a, size_t n, unsigned k) {
+    Vec x = wordsOf(a, n);
+    if (k == 2) return storeLimbs(s, sqrtRec(x));
+    return storeLimbs(s, nthRootVec(x, k));
+}
+
+size_t powSizeBound(size_t n, std::uint64_t e) { return n * e + 2; }
+
+size_t pow(Limb* r, const Limb* a, size_t n, std::uint64_t e) { return storeLimbs(r, powVec(wordsOf(a, n), e)); }
+
+size_t factorialSizeBound(std::uint32_t x) {
+    // log2(x!) <= x log2(x), plus room for whole words
+    size_t bits = 1;
+    for (std::uint32_t v = x; v; v >>= 1) bits += x;
+    return bits / 32 + 4;
+}
+
+size_t factorial(Limb* r, std::uint32_t x) {
+    std::uint64_t twos = 0;  // factors of two in x!
+    for (std::uint64_t p = 2; p <= x; p *= 2) twos += x / p;
+    Vec odd = x < 2 ? Vec{1} : oddProduct(2, std::uint64_t(x) + 1);
+    size_t wshift = twos / 64, bshift = twos % 64;
+    Vec out(odd.size() + wshift + 1, 0);
+    if (bshift) out.back() = w64::lshift(out.data() + wshift, odd.data(), odd.size(), unsigned(bshift));
+    else std::memcpy(out.data() + wshift, odd.data(), odd.size() * sizeof(Word));
+    trim(out);
+    return storeLimbs(r, out);
+}
+
+size_t powmod(Limb* r, const Limb* b, size_t bn, const Limb* e, size_t en, const Limb* m, size_t mn) {
+    Vec rv = powmodVec(wordsOf(b, bn), wordsOf(e, en), wordsOf(m, mn));
+    std::memset(r, 0, mn * sizeof(Limb));
+    return storeLimbs(r, rv);
+}
+
+} // namespace kv::limbs
