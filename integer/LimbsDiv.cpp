@@ -181,6 +181,28 @@ void newtonBlock(Word* qp, Word* np, const Word* dp, size_t n, const Word* v, Wo
     } else {
         std::memcpy(qp, qhat, n * sizeof(Word));
     }
+    size_t M = ntt_size(n + 2);
+    if (n >= kNttThreshold && M < 2 * n) {
+        // N - q d is small (a few d), so its value modulo B^M - 1 for M > n + 1
+        // words determines it: half the transform length of the full product
+        mul_ntt_wrap(tp, qp, n, dp, n, M);
+        Word c = add(np, np, M, np + M, 2 * n - M);
+        while (c) c = add_1(np, np, M, c);
+        std::memset(np + M, 0, (2 * n - M) * sizeof(Word));
+        if (sub_n(np, np, tp, M)) sub_1(np, np, M, 1);
+        // a set top bit is a negative remainder r = x + 1 - B^M
+        const Word sign = Word(1) << 63;
+        if (np[M - 1] & sign) add_1(np, np, M, 1);
+        while (np[M - 1] & sign) {
+            sub_1(qp, qp, n, 1);
+            add(np, np, M, dp, n);
+        }
+        while (normalizedSize(np + n, M - n) != 0 || cmp(np, dp, n) >= 0) {
+            add_1(qp, qp, n, 1);
+            sub(np, np, M, dp, n);
+        }
+        return;
+    }
     mul(tp, qp, n, dp, n);
     Word cy = sub_n(np, np, tp, 2 * n);
     while (cy) {

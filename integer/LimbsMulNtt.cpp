@@ -203,10 +203,11 @@ Word modInverse(Word a, Word p) {  // p prime
 
 } // namespace
 
-void mul_ntt(Word* r, const Word* a, size_t an, const Word* b, size_t bn) {
-    size_t rn = an + bn;
-    size_t N = 1;
-    while (N < rn - 1) N *= 2;
+namespace {
+
+// Cyclic convolution of length N joined into r: rn words of the plain product,
+// or with wrap the N words of the product modulo B^N - 1.
+void product(Word* r, size_t rn, const Word* a, size_t an, const Word* b, size_t bn, size_t N, bool wrap) {
     Workspace buf(5 * N);
     Word* res[3] = {buf.get(), buf.get() + N, buf.get() + 2 * N};
     Word* tmp[2] = {buf.get() + 3 * N, buf.get() + 4 * N};
@@ -233,6 +234,7 @@ void mul_ntt(Word* r, const Word* a, size_t an, const Word* b, size_t bn) {
     Word P0 = (Word)p0p1, P1 = (Word)(p0p1 >> 64);
 
     Word c0 = 0, c1 = 0, c2 = 0;
+    if (wrap) rn = N;
     for (size_t i = 0; i < rn; ++i) {
         Word x0 = 0, x1 = 0, x2 = 0;
         if (i < N) {
@@ -261,6 +263,29 @@ void mul_ntt(Word* r, const Word* a, size_t an, const Word* b, size_t bn) {
         c1 = s2;
         c2 = 0;
     }
+    if (wrap) {
+        // what overflowed B^N comes back at the bottom
+        Word carry = add_1(r, r, N, c0);
+        carry += add_1(r + 1, r + 1, N - 1, c1);
+        while (carry) carry = add_1(r, r, N, carry);
+    }
 }
+
+} // namespace
+
+size_t ntt_size(size_t n) {
+    size_t N = 1;
+    while (N < n) N *= 2;
+    return N;
+}
+
+void mul_ntt(Word* r, const Word* a, size_t an, const Word* b, size_t bn) {
+    product(r, an + bn, a, an, b, bn, ntt_size(an + bn - 1), false);
+}
+
+void mul_ntt_wrap(Word* r, const Word* a, size_t an, const Word* b, size_t bn, size_t N) {
+    product(r, N, a, an, b, bn, N, true);
+}
+
 
 } // namespace kv::limbs::w64

@@ -6,6 +6,7 @@
 #include <gmp.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -124,6 +125,28 @@ TEST(FastMul, TransformSizesAndVeryUnbalanced) {
     ASSERT_EQ(r, gmpMul(a, a));
 }
 
+TEST(FastMul, WrappedProductIsTheProductModuloBaseToTheNMinusOne) {
+    std::mt19937_64 rng(14);
+    for (size_t N : {size_t(8), size_t(1024)})
+        for (auto [an, bn] : {std::pair<size_t, size_t>{N, N}, {N, N / 2 + 1}, {N - 1, 3}})
+            for (Pattern p : {Random, AllOnes}) {
+                Vec a = make(an, p, rng), b = make(bn, p, rng);
+                Vec r(N);
+                w::mul_ntt_wrap(r.data(), a.data(), an, b.data(), bn, N);
+                // fold the full product: low N words plus high N words, end-around carry
+                Vec full = gmpMul(a, b);
+                full.resize(2 * N, 0);
+                Vec expect(N);
+                Word c = mpn_add_n(expect.data(), full.data(), full.data() + N, N);
+                while (c) c = mpn_add_1(expect.data(), expect.data(), N, c);
+                // B^N - 1 and 0 are the same residue
+                if (std::all_of(expect.begin(), expect.end(), [](Word x) { return x == ~Word(0); }))
+                    std::fill(expect.begin(), expect.end(), 0);
+                if (std::all_of(r.begin(), r.end(), [](Word x) { return x == ~Word(0); })) std::fill(r.begin(), r.end(), 0);
+                ASSERT_EQ(r, expect) << N << " " << an << "x" << bn;
+            }
+}
+
 TEST(FastMul, LimbEntryPointsHandleOddLengths) {
     std::mt19937 rng(5);
     for (size_t an : {1, 2, 3, 47, 48, 49, 301, 1001})
@@ -203,8 +226,9 @@ TEST(FastDiv, EveryMethodMatchesGmpOnAllShapes) {
 TEST(FastDiv, ReciprocalDivisionOnLongDivisors) {
     std::mt19937_64 rng(7);
     // 2 * 96 - 1 and 2 * 96 are the first sizes whose reciprocal is built by
-    // Newton steps (odd and even halves), 1500 takes several steps
-    std::vector<size_t> sizes = {4, 191, 192, 1500};
+    // Newton steps (odd and even halves), 1500 takes several steps, and past
+    // the transform threshold the remainder comes from a wrapped product
+    std::vector<size_t> sizes = {4, 191, 192, 1500, w::kNttThreshold + 1};
     for (size_t dn : sizes)
         for (size_t qn : {size_t(0), size_t(5), dn / 2, dn - 3, dn, dn + 7, 2 * dn + 1})
             for (int kind = 0; kind < 4; ++kind) {

@@ -1,0 +1,205 @@
+// Integer operations side by side with GMP in one run: medians of repeated
+// timings, the ratio to GMP and whether it is within the allowed factor.
+// Usage: bench_kernels [--quick] [word]: --quick skips the 10^7-digit product,
+// a word keeps only the operations whose name contains it.
+#include "integer/BigInteger.h"
+#include "integer/MulDiv.h"
+#include "integer/NumberTheory.h"
+
+#include <gmp.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Median of several timings; each timing repeats the call until it lasts a
+// few milliseconds so that the clock's resolution does not matter.
+double median(const std::function<void()>& f) {
+    int reps = 1;
+    for (;;) {
+        auto t0 = Clock::now();
+        for (int i = 0; i < reps; ++i) f();
+        double d = std::chrono::duration<double>(Clock::now() - t0).count();
+        if (d > 0.005 || reps >= (1 << 20)) break;
+        reps *= 4;
+    }
+    std::vector<double> ts;
+    auto start = Clock::now();
+    while (ts.size() < 3 || (ts.size() < 11 && std::chrono::duration<double>(Clock::now() - start).count() < 1.0)) {
+        auto t0 = Clock::now();
+        for (int i = 0; i < reps; ++i) f();
+        ts.push_back(std::chrono::duration<double>(Clock::now() - t0).count() / reps);
+    }
+    std::sort(ts.begin(), ts.end());
+    return ts[ts.size() / 2];
+}
+
+struct Operand {
+    kv::BigInteger v{};
+    mpz_t g;
+    Operand() { mpz_init(g); }
+    ~Operand() {
+        kv::ReleaseInteger(v);
+        mpz_clear(g);
+    }
+    void syncFromGmp() {
+        size_t n = 0;
+        std::vector<kv::Limb> limbs(mpz_size(g) * 2 + 1);
+        mpz_export(limbs.data(), &n, -1, 4, 0, 0, g);
+        kv::ReleaseInteger(v);
+        v.capacity = v.size = static_cast<std::int32_t>(n);
+        v.limbs = static_cast<kv::Limb*>(kv::AllocateOrDie(n * sizeof(kv::Limb)));
+        std::memcpy(v.limbs, limbs.data(), n * sizeof(kv::Limb));
+        if (mpz_sgn(g) < 0) v.size = -v.size;
+    }
+};
+
+gmp_randstate_t rng;
+
+// A random number of exactly `digits` decimal digits.
+void randomDigits(Operand& x, long digits) {
+    mpz_t lo;
+    mpz_init(lo);
+    mpz_ui_pow_ui(lo, 10, digits - 1);
+    mpz_mul_ui(x.g, lo, 9);
+    mpz_urandomm(x.g, rng, x.g);
+    mpz_add(x.g, x.g, lo);
+    mpz_clear(lo);
+    x.syncFromGmp();
+}
+
+void randomBits(Operand& x, long bits, bool odd) {
+    mpz_urandomb(x.g, rng, bits);
+    mpz_setbit(x.g, bits - 1);
+    if (odd) mpz_setbit(x.g, 0);
+    x.syncFromGmp();
+}
+
+bool sameValue(const kv::BigInteger& a, const mpz_t g) {
+    Operand t;
+    mpz_set(t.g, g);
+    t.syncFromGmp();
+    return kv::CompareSigned(a, t.v) == 0;
+}
+
+struct Row {
+    std::string op, size;
+    double ours, gmp, limit;
+    bool correct;
+};
+std::vector<Row> rows;
+std::string filter;
+bool wanted(const std::string& op) { return filter.empty() || op.find(filter) != std::string::npos; }
+
+void record(const std::string& op, const std::string& size, double limit, bool correct, double ours, double gmp) {
+    rows.push_back({op, size, ours, gmp, limit, correct});
+    std::printf("  %-28s %-7s %10.3g %10.3g %6.2f  %4.1f  %s\n", op.c_str(), size.c_str(), ours, gmp, ours / gmp, limit,
+                !correct ? "WRONG" : ours / gmp <= limit ? "pass" : "FAIL");
+    std::fflush(stdout);
+}
+
+const char* tenTo(long digits) {
+    static char buf[16];
+    int e = 0;
+    for (long d = digits; d > 1; d /= 10) ++e;
+    std::snprintf(buf, sizeof buf, "10^%d", e);
+    return buf;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    bool quick = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--quick") == 0) quick = true;
+        else filter = argv[i];
+    }
+    gmp_randinit_mt(rng);
+    gmp_randseed_ui(rng, 20261216);
+    std::printf("  %-28s %-7s %10s %10s %6s  %4s\n", "operation", "digits", "kvmath s", "GMP s", "ratio", "max");
+
+    std::vector<long> mulSizes = {1000, 10000, 100000, 1000000, 10000000};
+    if (quick) mulSizes.pop_back();
+    for (long d : mulSizes) {
+        if (!wanted("multiply square")) break;
+        Operand a, b, r;
+        randomDigits(a, d);
+        randomDigits(b, d);
+        double limit = d <= 10000 ? 2 : 3;
+        double ours = median([&] { kv::Multiply(r.v, a.v, b.v); });
+        double gmp = median([&] { mpz_mul(r.g, a.g, b.g); });
+        record("multiply n x n", tenTo(d), limit, sameValue(r.v, r.g), ours, gmp);
+        if (d <= 10000) {
+            ours = median([&] { kv::Multiply(r.v, a.v, a.v); });
+            gmp = median([&] { mpz_mul(r.g, a.g, a.g); });
+            record("square n", tenTo(d), 2, sameValue(r.v, r.g), ours, gmp);
+        }
+    }
+    for (long d : {10000L, 100000L, 1000000L}) {
+        if (!wanted("divide")) break;
+        Operand a, b, q, r;
+        randomDigits(a, 2 * d);
+        randomDigits(b, d);
+        double ours = median([&] { kv::DivRem(q.v, r.v, a.v, b.v); });
+        double gmp = median([&] { mpz_tdiv_qr(q.g, r.g, a.g, b.g); });
+        record("divide 2n by n (q and r)", tenTo(d), 3, sameValue(q.v, q.g) && sameValue(r.v, r.g), ours, gmp);
+    }
+    for (long d : {100000L, 1000000L}) {
+        if (!wanted("decimal text")) break;
+        Operand a, back;
+        randomDigits(a, d);
+        char* text = nullptr;
+        std::vector<char> gtext(d + 2);
+        double ours = median([&] {
+            std::free(text);
+            text = kv::FormatDecimal(a.v);
+        });
+        double gmp = median([&] { mpz_get_str(gtext.data(), 10, a.g); });
+        record("to decimal text", tenTo(d), 3, std::strcmp(text, gtext.data()) == 0, ours, gmp);
+        ours = median([&] { kv::ParseDecimal(back.v, gtext.data()); });
+        gmp = median([&] { mpz_set_str(back.g, gtext.data(), 10); });
+        record("from decimal text", tenTo(d), 3, sameValue(back.v, back.g), ours, gmp);
+        std::free(text);
+    }
+    for (long x : {100000L, 1000000L}) {
+        if (!wanted("factorial")) break;
+        Operand n, f;
+        mpz_set_ui(n.g, x);
+        n.syncFromGmp();
+        double ours = median([&] { kv::Factorial(f.v, n.v); });
+        double gmp = median([&] { mpz_fac_ui(f.g, x); });
+        record(std::string("factorial ") + tenTo(x) + "!", "", 3, sameValue(f.v, f.g), ours, gmp);
+    }
+    for (long d : {100000L, 1000000L}) {
+        if (!wanted("integer square root")) break;
+        Operand a, s;
+        randomDigits(a, d);
+        double ours = median([&] { kv::IntegerSqrt(s.v, a.v); });
+        double gmp = median([&] { mpz_sqrt(s.g, a.g); });
+        record("integer square root", tenTo(d), 4, sameValue(s.v, s.g), ours, gmp);
+    }
+    if (wanted("modular power")) {
+        Operand b, e, m, r;
+        randomBits(m, 2048, true);
+        randomBits(b, 2047, false);
+        randomBits(e, 2048, false);
+        double ours = median([&] { kv::PowerModulo(r.v, b.v, e.v, 0, m.v); });
+        double gmp = median([&] { mpz_powm(r.g, b.g, e.g, m.g); });
+        record("modular power, 2048 bits", "617", 3, sameValue(r.v, r.g), ours, gmp);
+    }
+    int failed = 0;
+    for (auto& row : rows) failed += !row.correct || row.ours / row.gmp > row.limit;
+    std::printf("%d of %zu rows within their limits\n", int(rows.size()) - failed, rows.size());
+    gmp_randclear(rng);
+    return failed ? 1 : 0;
+}
