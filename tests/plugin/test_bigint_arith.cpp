@@ -1,54 +1,24 @@
 // BigInteger products, quotients, residues, powers and shifts called through
 // the host, with their exceptions and nil outcomes; GMP says what the values are.
-#include <gmp.h>
-
-#include <cstring>
+#include <cmath>
 #include <random>
 
-#include "PluginTestUtil.h"
+#include "BigIntHostUtil.h"
+#include "integer/GmpOracle.h"
 
 namespace {
 
 using host::ObjRef;
 using host::Value;
 using kvtest::call;
+using kvtest::big;
 using kvtest::exceptionName;
+using kvtest::randomDecimal;
+using kvtest::rt;
+using kvtest::textOf;
+using Z = kvtest::Mpz;
 
 constexpr const char* BI = "BigInteger";
-
-host::Runtime& rt() { return kvtest::shared(); }
-
-ObjRef big(const std::string& text) {
-    ObjRef o = rt().newObject(rt().findClass(BI));
-    auto r = call(rt(), BI, "Constructor(inputString As String)", o, {kvtest::str(rt(), text)});
-    EXPECT_FALSE(r.exception) << text;
-    return o;
-}
-
-std::string textOf(const ObjRef& o) {
-    if (!o) return "<nil>";
-    return std::string(call(rt(), BI, "Str() As String", o).value.str.bytes());
-}
-
-struct Z {
-    mpz_t v;
-    Z() { mpz_init(v); }
-    explicit Z(const std::string& s) { mpz_init_set_str(v, s.c_str(), 10); }
-    ~Z() { mpz_clear(v); }
-    std::string str() const {
-        std::string s(mpz_sizeinbase(v, 10) + 2, '\0');
-        mpz_get_str(s.data(), 10, v);
-        s.resize(std::strlen(s.c_str()));
-        return s;
-    }
-};
-
-std::string randomDecimal(std::mt19937_64& rng, int digits) {
-    std::string s = rng() % 2 ? "-" : "";
-    s += char('1' + rng() % 9);
-    for (int i = 1; i < digits; ++i) s += char('0' + rng() % 10);
-    return s;
-}
 
 const char* kMul = "Operator_Multiply(x As BigInteger) As BigInteger";
 const char* kDiv = "Operator_Divide(x As BigInteger) As BigInteger";
@@ -65,7 +35,7 @@ TEST(BigIntegerArith, ProductsQuotientsResiduesAgainstGmp) {
             const std::string sa = randomDecimal(rng, da), sb = randomDecimal(rng, db);
             SCOPED_TRACE(sa + " " + sb);
             ObjRef a = big(sa), b = big(sb);
-            Z za(sa), zb(sb), want, half;
+            Z za(sa.c_str()), zb(sb.c_str()), want, half;
             mpz_mul(want.v, za.v, zb.v);
             EXPECT_EQ(textOf(call(rt(), BI, kMul, a, {Value::object(b)}).value.obj), want.str());
             mpz_tdiv_q(want.v, za.v, zb.v);
@@ -81,7 +51,7 @@ TEST(BigIntegerArith, ProductsQuotientsResiduesAgainstGmp) {
             EXPECT_EQ(textOf(call(rt(), BI, "kvSqr() As BigInteger", a).value.obj), want.str());
             EXPECT_EQ(textOf(call(rt(), "", "kvSqrBI(x As BigInteger) As BigInteger", {}, {Value::object(a)}).value.obj),
                       want.str());
-            EXPECT_EQ(textOf(a), Z(sa).str()) << "operand unchanged";
+            EXPECT_EQ(textOf(a), Z(sa.c_str()).str()) << "operand unchanged";
         }
     }
 }
@@ -144,7 +114,7 @@ TEST(BigIntegerArith, Powers) {
     std::mt19937_64 rng(2202);
     for (int e : {3, 17, 64, 255}) {
         const std::string s = randomDecimal(rng, 30);
-        Z z(s), want;
+        Z z(s.c_str()), want;
         mpz_pow_ui(want.v, z.v, static_cast<unsigned long>(e));
         EXPECT_EQ(textOf(call(rt(), BI, kPow, big(s), {Value::real(e + 0.25)}).value.obj), want.str());
     }
