@@ -682,6 +682,9 @@ private:
             auto call = std::make_unique<node::MethodCall>(c.method);
             call->receiver = std::move(receiver);
             bindArgs(call->args, c, std::move(args));
+            call->receiverInPlace = call->receiver && call->receiver->isVariable();
+            for (const auto& a : call->args.exprs)
+                if (a->callsProgram()) call->receiverInPlace = false;
             return call;
         }
         if (c.user) {

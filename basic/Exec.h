@@ -54,6 +54,9 @@ struct Expr {
     // when it is not a variable.
     virtual Value* ref(Machine&) { return nullptr; }
     virtual bool isVariable() const { return false; }
+    // Whether evaluating may run the program's own Subs and Functions (and so
+    // reassign variables); conservative by default.
+    virtual bool callsProgram() const { return true; }
 };
 using ExprP = std::unique_ptr<Expr>;
 

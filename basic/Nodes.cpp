@@ -173,29 +173,37 @@ Value DownCast::eval(Machine& m) {
 Value Mismatch::eval(Machine& m) { m.raise("TypeMismatchException"); }
 
 Value ArgList::call(Machine& m, const host::MethodInfo& method, const host::ObjRef& receiver) {
-    // Arguments are evaluated before buf is touched: evaluating one may run
-    // this same call site again (recursion).
-    constexpr std::size_t kSmall = 4;
+    // buf is reused between calls; a call that arrives while it is being
+    // filled (an argument that recurses into this call site) gets its own.
+    std::vector<Value> own;
+    bool reuse = !busy;
+    std::vector<Value>& args = reuse ? buf : own;
+    struct Release {
+        ArgList& a;
+        bool reuse;
+        ~Release() {
+            if (!reuse) return;
+            a.buf.clear();  // drop the references now, not at the next call
+            a.busy = false;
+        }
+    } release{*this, reuse};
+    busy = true;
     std::size_t n = exprs.size();
-    Value small[kSmall];
-    std::vector<Value> large;
-    Value* vals = small;
-    if (n > kSmall) {
-        large.resize(n);
-        vals = large.data();
-    }
-    for (std::size_t i = 0; i < n; ++i) vals[i] = byRef[i] ? *exprs[i]->ref(m) : exprs[i]->eval(m);
-    buf.clear();
-    for (std::size_t i = 0; i < n; ++i) buf.push_back(std::move(vals[i]));
-    host::CallResult res = m.rt.call(method, receiver, buf);
+    for (std::size_t i = 0; i < n; ++i) args.push_back(byRef[i] ? *exprs[i]->ref(m) : exprs[i]->eval(m));
+    host::CallResult res = m.rt.call(method, receiver, args);
     for (std::size_t i = 0; i < n; ++i)
-        if (byRef[i]) *exprs[i]->ref(m) = std::move(buf[i]);
-    buf.clear();
+        if (byRef[i]) *exprs[i]->ref(m) = std::move(args[i]);
     if (res.exception) throw Raised{std::move(res.exception), m.line};
     return std::move(res.value);
 }
 
 Value MethodCall::eval(Machine& m) {
+    if (receiverInPlace) {
+        // The arguments cannot reassign the receiver's variable: use it where it is.
+        const host::ObjRef& self = receiver->ref(m)->obj;
+        if (!self) m.raise("NilObjectException");
+        return args.call(m, *method, self);
+    }
     host::ObjRef self;
     if (receiver) {
         Value v = receiver->eval(m);

@@ -13,6 +13,7 @@ struct Const : Expr {
     Value v;
     explicit Const(Value x, TypeRef t) : v(std::move(x)) { type = t; }
     Value eval(Machine&) override { return v; }
+    bool callsProgram() const override { return false; }
 };
 
 struct LocalVar : Expr {
@@ -21,6 +22,7 @@ struct LocalVar : Expr {
     Value eval(Machine& m) override { return m.slots[slot]; }
     Value* ref(Machine& m) override { return &m.slots[slot]; }
     bool isVariable() const override { return true; }
+    bool callsProgram() const override { return false; }
 };
 
 struct GlobalVar : Expr {
@@ -29,6 +31,7 @@ struct GlobalVar : Expr {
     Value eval(Machine&) override { return *p; }
     Value* ref(Machine&) override { return p; }
     bool isVariable() const override { return true; }
+    bool callsProgram() const override { return false; }
 };
 
 struct RefVar : Expr {
@@ -37,6 +40,7 @@ struct RefVar : Expr {
     Value eval(Machine& m) override { return *m.refs[index]; }
     Value* ref(Machine& m) override { return m.refs[index]; }
     bool isVariable() const override { return true; }
+    bool callsProgram() const override { return false; }
 };
 
 // --- conversions
@@ -44,12 +48,14 @@ struct IntConvert : Expr {
     ExprP e;
     IntConvert(ExprP x, TypeKind to) : e(std::move(x)) { type = {to, nullptr}; }
     Value eval(Machine& m) override { return makeInteger(type.kind, integerBits(e->eval(m))); }
+    bool callsProgram() const override { return e->callsProgram(); }
 };
 
 struct ToDouble : Expr {
     ExprP e;
     explicit ToDouble(ExprP x) : e(std::move(x)) { type = {TypeKind::Double, nullptr}; }
     Value eval(Machine& m) override { return Value::real(toDouble(e->eval(m))); }
+    bool callsProgram() const override { return e->callsProgram(); }
 };
 
 // Double to an integer kind truncates toward zero; out of range raises TypeMismatchException.
@@ -57,6 +63,7 @@ struct DoubleToInt : Expr {
     ExprP e;
     DoubleToInt(ExprP x, TypeKind to) : e(std::move(x)) { type = {to, nullptr}; }
     Value eval(Machine& m) override;
+    bool callsProgram() const override { return e->callsProgram(); }
 };
 
 struct DownCast : Expr {
@@ -75,16 +82,24 @@ struct Mismatch : Expr {
 struct ArgList {
     std::vector<ExprP> exprs;
     std::vector<char> byRef;
-    std::vector<Value> buf;  // reused between calls; filled only once all arguments are evaluated
+    std::vector<Value> buf;
+    bool busy = false;
     Value call(Machine& m, const host::MethodInfo& method, const host::ObjRef& receiver);
 };
 
 struct MethodCall : Expr {
     const host::MethodInfo* method;
     ExprP receiver;  // null for a global method
+    bool receiverInPlace = false;  // a variable, and no argument runs program code
     ArgList args;
     explicit MethodCall(const host::MethodInfo* mi) : method(mi) { type = mi->sig.result; }
     Value eval(Machine& m) override;
+    bool callsProgram() const override {
+        if (receiver && receiver->callsProgram()) return true;
+        for (const auto& a : args.exprs)
+            if (a->callsProgram()) return true;
+        return false;
+    }
 };
 
 struct NewObject : Expr {
@@ -117,6 +132,7 @@ struct IntBinary : Expr {
     ExprP l, r;
     IntBinary(Op o, TypeKind k, ExprP a, ExprP b) : op(o), l(std::move(a)), r(std::move(b)) { type = {k, nullptr}; }
     Value eval(Machine& m) override;
+    bool callsProgram() const override { return l->callsProgram() || r->callsProgram(); }
 };
 
 struct DoubleBinary : Expr {
@@ -126,6 +142,7 @@ struct DoubleBinary : Expr {
     DoubleBinary(Op o, ExprP a, ExprP b, bool check)
         : op(o), l(std::move(a)), r(std::move(b)), zeroCheck(check) { type = {TypeKind::Double, nullptr}; }
     Value eval(Machine& m) override;
+    bool callsProgram() const override { return l->callsProgram() || r->callsProgram(); }
 };
 
 struct Unary : Expr {
@@ -133,12 +150,14 @@ struct Unary : Expr {
     ExprP e;
     Unary(Op o, TypeRef t, ExprP x) : op(o), e(std::move(x)) { type = t; }
     Value eval(Machine& m) override;
+    bool callsProgram() const override { return e->callsProgram(); }
 };
 
 struct Concat : Expr {
     ExprP l, r;
     Concat(ExprP a, ExprP b) : l(std::move(a)), r(std::move(b)) { type = {TypeKind::String, nullptr}; }
     Value eval(Machine& m) override;
+    bool callsProgram() const override { return l->callsProgram() || r->callsProgram(); }
 };
 
 enum class CmpKind : std::uint8_t { Integer, Double, String, Boolean, Identity };
@@ -151,6 +170,7 @@ struct Compare : Expr {
         type = {TypeKind::Boolean, nullptr};
     }
     Value eval(Machine& m) override;
+    bool callsProgram() const override { return l->callsProgram() || r->callsProgram(); }
 };
 
 // Relation from an Operator_Compare result; flipped when the object stood on the right.
@@ -169,6 +189,7 @@ struct Logic : Expr {  // And / Or (short-circuit) and Xor on Booleans
     ExprP l, r;
     Logic(Op o, ExprP a, ExprP b) : op(o), l(std::move(a)), r(std::move(b)) { type = {TypeKind::Boolean, nullptr}; }
     Value eval(Machine& m) override;
+    bool callsProgram() const override { return l->callsProgram() || r->callsProgram(); }
 };
 
 // --- built-in functions

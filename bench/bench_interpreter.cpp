@@ -1,0 +1,169 @@
+// What kvbasic costs per call next to the arithmetic it calls.
+//
+// The same chain of BigInteger additions s = s + x is timed three ways, in
+// this process and in CPU time (the machine may be busy):
+//   core         kv::AddSigned into a fresh record each time (the binding also
+//                computes into a fresh object);
+//   host call    the Operator_Add binding called through the stand-in host,
+//                as the interpreter calls it (libffi, object creation and release);
+//   kvbasic      a BASIC loop doing it, run by the interpreter.
+// host call - core is the host's and the binding's share, kvbasic - host call
+// the interpreter's own (statement, variable reads and writes, argument list,
+// loop). A last pair of runs of the kvbasic binary with 10^5 and 10^6
+// iterations compares peak memory: the loop runs in constant memory.
+//
+// usage: bench_interpreter [path/to/build]   (default: the folder above this binary)
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "basic/Interpreter.h"
+#include "integer/BigInteger.h"
+
+namespace {
+
+double cpuNow() {
+    timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
+}
+
+double timed(const std::function<void()>& f) {
+    double t0 = cpuNow();
+    f();
+    return cpuNow() - t0;
+}
+
+std::string selfDir() {
+    char buf[4096];
+    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    std::string p(buf, n > 0 ? static_cast<std::size_t>(n) : 0);
+    return p.substr(0, p.rfind('/'));
+}
+
+std::string additionLoop(const std::string& digits, long iterations) {
+    return "Dim x As New BigInteger(\"" + digits + "\")\n"
+           "Dim s As BigInteger = 0\n"
+           "For i As Integer = 1 To " + std::to_string(iterations) + "\n"
+           "  s = s + x\n"
+           "Next\n";
+}
+
+double coreSeconds(const std::string& digits, long iterations) {
+    kv::BigInteger x{}, s{};
+    kv::ParseDecimal(x, digits.c_str());
+    double secs = timed([&] {
+        for (long i = 0; i < iterations; ++i) {
+            kv::BigInteger r{};
+            kv::AddSigned(r, s, x);
+            kv::ReleaseInteger(s);
+            s = r;
+        }
+    });
+    kv::ReleaseInteger(s);
+    kv::ReleaseInteger(x);
+    return secs;
+}
+
+const host::MethodInfo* findMethod(const host::ClassInfo* c, const char* name, host::TypeKind param) {
+    for (const auto& m : c->methods)
+        if (m.sig.name == name && m.sig.params.size() == 1 && m.sig.params[0].type.kind == param) return &m;
+    std::fprintf(stderr, "bench_interpreter: no %s.%s\n", c->name.c_str(), name);
+    std::exit(1);
+}
+
+double hostCallSeconds(host::Runtime& rt, const std::string& digits, long iterations) {
+    const host::ClassInfo* bi = rt.findClass("BigInteger");
+    const host::MethodInfo* ctor = findMethod(bi, "Constructor", host::TypeKind::String);
+    const host::MethodInfo* add = findMethod(bi, "Operator_Add", host::TypeKind::Object);
+    host::ObjRef x = rt.newObject(bi), s = rt.newObject(bi);
+    std::vector<host::Value> args{host::Value::string(rt.newString(digits))};
+    rt.call(*ctor, x, args);
+    return timed([&] {
+        for (long i = 0; i < iterations; ++i) {
+            args.assign(1, host::Value::object(x));
+            s = rt.call(*add, s, args).value.obj;
+        }
+    });
+}
+
+long peakMemoryKb(const std::string& kvbasic, const std::string& program) {
+    char path[] = "/tmp/kvbench-XXXXXX";
+    int fd = mkstemp(path);
+    if (fd < 0 || write(fd, program.data(), program.size()) != static_cast<ssize_t>(program.size())) {
+        std::perror("bench_interpreter: temporary program");
+        std::exit(1);
+    }
+    close(fd);
+    pid_t pid = fork();
+    if (pid == 0) {
+        execl(kvbasic.c_str(), kvbasic.c_str(), path, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    unlink(path);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "bench_interpreter: %s failed\n", kvbasic.c_str());
+        std::exit(1);
+    }
+    return usage.ru_maxrss;
+}
+
+// A fresh interpreter for each program: each declares the same names.
+struct Fresh {
+    std::FILE* sink = std::fopen("/dev/null", "w");
+    basic::Interpreter interp{sink, stderr};
+    explicit Fresh(const std::string& build) {
+        std::string error;
+        if (!interp.loadPlugin(build + "/libkvmath.so", error)) {
+            std::fprintf(stderr, "bench_interpreter: %s (build kvmath and kvbasic, or pass the build folder)\n",
+                         error.c_str());
+            std::exit(1);
+        }
+    }
+    ~Fresh() { std::fclose(sink); }
+    double run(const std::string& program) {
+        int status = 0;
+        double secs = timed([&] { status = interp.run(program, "bench"); });
+        if (status != 0) std::exit(1);
+        return secs;
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string build = argc > 1 ? argv[1] : selfDir() + "/..";
+    const long n = 1000000;
+    double hostLoop = Fresh(build).run("Dim k As Integer\nFor i As Integer = 1 To " + std::to_string(n) +
+                                       "\n  k = k + i\nNext\n");
+    std::printf("kvbasic loop on host integers, k = k + i: %.1f ns per iteration\n\n", hostLoop / n * 1e9);
+    std::printf("s = s + x, x of D digits; ns per addition (CPU time)\n");
+    std::printf("%7s %9s %10s %10s | %12s %12s | %12s\n", "D", "core", "host call", "kvbasic", "host+binding",
+                "interpreter", "arithmetic %");
+    for (int d : {10, 100, 1000, 10000, 100000}) {
+        long iters = d >= 100000 ? n / 100 : d >= 10000 ? n / 10 : n;
+        std::string digits(d, '7');
+        double core = coreSeconds(digits, iters) / iters * 1e9;
+        double call = hostCallSeconds(Fresh(build).interp.runtime(), digits, iters) / iters * 1e9;
+        double loop = Fresh(build).run(additionLoop(digits, iters)) / iters * 1e9;
+        std::printf("%7d %9.1f %10.1f %10.1f | %12.1f %12.1f | %11.1f%%\n", d, core, call, loop, call - core,
+                    loop - call, 100.0 * core / loop);
+    }
+    std::string kvbasic = build + "/kvbasic";
+    std::string digits(100, '7');
+    long small = peakMemoryKb(kvbasic, additionLoop(digits, n / 10));
+    long large = peakMemoryKb(kvbasic, additionLoop(digits, n));
+    std::printf("\npeak memory of kvbasic, 10^5 vs 10^6 additions of 100 digits: %ld kB vs %ld kB\n", small, large);
+    return 0;
+}
