@@ -60,7 +60,6 @@ void hostRegisterClass(void* record) {
     ClassInfo* c = rt.addClass(name ? name : "", super);
     c->fromPlugin = true;
     c->dataSize = w[kWordDataSize];
-    c->dataOffset = kDataOffset;
     w[kWordDataOffset] = kDataOffset;
     c->destructor = reinterpret_cast<void (*)(void*)>(w[kWordDestructor]);
     c->record = record;
@@ -172,6 +171,7 @@ ClassInfo* Runtime::Impl::addClass(std::string name, const ClassInfo* super) {
     auto c = std::make_unique<ClassInfo>();
     c->name = std::move(name);
     c->super = super;
+    c->dataOffset = kDataOffset;
     c->isException = super && super->isException;
     ClassInfo* raw = c.get();
     ownedClasses.push_back(std::move(c));

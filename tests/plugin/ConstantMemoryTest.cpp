@@ -40,7 +40,11 @@ TEST(ConstantMemory, MillionAdditionsThroughTheHost) {
     }
     EXPECT_EQ(rt.liveObjects(), objects);
     EXPECT_EQ(rt.liveStrings(), strings);
+#ifndef KV_SANITIZE_BUILD  // the sanitizer holds freed memory in quarantine
     EXPECT_LT(residentBytes(), warm + (8u << 20)) << "memory grew over the loop";
+#else
+    (void)warm;
+#endif
 }
 
 } // namespace
