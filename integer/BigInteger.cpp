@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "integer/DecimalText.h"
 #include "integer/Limbs.h"
 #include "integer/MulDiv.h"
 #include "integer/Scratch.h"
@@ -327,22 +326,24 @@ bool ParseDecimal(BigInteger& r, const char* text) {
     while (i < n && s[i] == '0') ++i;
     if (i == n) return true;
     const std::size_t digits = n - i;
-    Limb* p = DestinationLimbs(r, DecimalLimbBound(digits));
-    const std::size_t limbCount = DecimalToLimbs(p, s + i, digits);
+    Limb* p = DestinationLimbs(r, limbs::limbsForDigits(digits));
+    const std::size_t limbCount = limbs::fromDecimal(p, s + i, digits);
     SetSizeNormalized(r, limbCount, negative);
     return true;
 }
 
 char* FormatDecimal(const BigInteger& x) {
     const std::size_t n = Magnitude(x);
-    char* out = static_cast<char*>(AllocateOrDie(16 * n + 10));
+    const std::size_t room = 16 * n + 10;
+    const std::size_t needed = n ? limbs::decimalDigitsBound(n) + 2 : 2;
+    char* out = static_cast<char*>(AllocateOrDie(room > needed ? room : needed));
     if (n == 0) {
         std::memcpy(out, "0", 2);
         return out;
     }
     char* p = out;
     if (x.size < 0) *p++ = '-';
-    const std::size_t written = LimbsToDecimal(p, x.limbs, n);
+    const std::size_t written = limbs::toDecimal(p, x.limbs, n);
     p[written] = 0;
     return out;
 }
@@ -384,8 +385,8 @@ bool DecimalToHexDigits(char* s) {
     // Without leading zeros the division procedure yields exactly the
     // hexadecimal digits of the value, which the limb conversion gives faster.
     static ScratchArray<Limb> buf;
-    Limb* p = buf.get(DecimalLimbBound(len));
-    const std::size_t n = DecimalToLimbs(p, s, len);
+    Limb* p = buf.get(limbs::limbsForDigits(len));
+    const std::size_t n = limbs::fromDecimal(p, s, len);
     static const char hex[] = "0123456789ABCDEF";
     std::size_t out = 0;
     bool started = false;
