@@ -98,6 +98,8 @@ Value fromSlot(const Slot& s, TypeKind k, bool widened) {
     }
 }
 
+constexpr std::size_t kMaxArgs = 32;
+
 bool isTwoObjectConvert(const MethodInfo& m) {
     return m.owner && m.sig.name == "Operator_Convert" && m.sig.params.empty() &&
            m.sig.result.kind == TypeKind::Object && m.sig.result.cls == m.owner &&
@@ -129,7 +131,7 @@ CallResult Runtime::call(const MethodInfo& m, const ObjRef& receiver, std::vecto
         out.exception = newException("TypeMismatchException");
         return out;
     };
-    if (args.size() != m.sig.params.size()) return mismatch();
+    if (args.size() != m.sig.params.size() || args.size() + 2 > kMaxArgs) return mismatch();
     if (m.owner && receiver && !receiver.cls()->isA(m.owner)) return mismatch();
     for (std::size_t i = 0; i < args.size(); ++i) {
         const TypeRef& t = m.sig.params[i].type;
@@ -137,10 +139,9 @@ CallResult Runtime::call(const MethodInfo& m, const ObjRef& receiver, std::vecto
     }
 
     const Impl::Prepared& prep = rt.prepare(m);
-    const std::size_t n = prep.types.size();
-    std::vector<Slot> slots(n);
-    std::vector<void*> byRefPointers(n);
-    std::vector<void*> argv(n);
+    Slot slots[kMaxArgs];
+    void* byRefPointers[kMaxArgs];
+    void* argv[kMaxArgs];
     std::size_t k = 0;
     ObjRef dest;
     if (m.owner) {
@@ -166,15 +167,13 @@ CallResult Runtime::call(const MethodInfo& m, const ObjRef& receiver, std::vecto
         }
     }
 
-    std::vector<ObjectHeader*> savedCreated;
-    std::vector<StringObject*> savedStrings;
-    savedCreated.swap(rt.created);
-    savedStrings.swap(rt.createdStrings);
+    // What the binding creates lands past these marks.
+    const std::size_t objectMark = rt.created.size(), stringMark = rt.createdStrings.size();
     ObjectHeader* savedPending = std::exchange(rt.pending, nullptr);
     Slot result{};
     {
         CurrentGuard guard(&rt);
-        ffi_call(const_cast<ffi_cif*>(&prep.cif), FFI_FN(m.impl), &result, argv.data());
+        ffi_call(const_cast<ffi_cif*>(&prep.cif), FFI_FN(m.impl), &result, argv);
     }
 
     // Who owns what came back: new objects and strings are adopted, the
@@ -182,17 +181,17 @@ CallResult Runtime::call(const MethodInfo& m, const ObjRef& receiver, std::vecto
     auto adoptObject = [&](void* p) -> ObjRef {
         auto* o = static_cast<ObjectHeader*>(p);
         if (!o) return {};
-        auto it = std::find(rt.created.begin(), rt.created.end(), o);
+        auto it = std::find(rt.created.begin() + objectMark, rt.created.end(), o);
         if (it == rt.created.end()) return ObjRef::retain(o);
-        rt.created.erase(it);
+        *it = nullptr;
         return ObjRef(o);
     };
     auto adoptString = [&](void* p) -> StrRef {
         auto* s = static_cast<StringObject*>(p);
         if (!s) return {};
-        auto it = std::find(rt.createdStrings.begin(), rt.createdStrings.end(), s);
+        auto it = std::find(rt.createdStrings.begin() + stringMark, rt.createdStrings.end(), s);
         if (it == rt.createdStrings.end()) return StrRef::retain(s);
-        rt.createdStrings.erase(it);
+        *it = nullptr;
         return StrRef(s);
     };
 
@@ -214,14 +213,10 @@ CallResult Runtime::call(const MethodInfo& m, const ObjRef& receiver, std::vecto
     if (rt.pending) out.exception = ObjRef(std::exchange(rt.pending, nullptr));
     rt.pending = savedPending;
     // Whatever the binding made and dropped.
-    std::vector<ObjectHeader*> leftObjects;
-    std::vector<StringObject*> leftStrings;
-    leftObjects.swap(rt.created);
-    leftStrings.swap(rt.createdStrings);
-    rt.created.swap(savedCreated);
-    rt.createdStrings.swap(savedStrings);
-    for (ObjectHeader* o : leftObjects) ObjRef drop(o);
-    for (StringObject* s : leftStrings) StrRef drop(s);
+    for (std::size_t i = objectMark; i < rt.created.size(); ++i) ObjRef drop(rt.created[i]);
+    for (std::size_t i = stringMark; i < rt.createdStrings.size(); ++i) StrRef drop(rt.createdStrings[i]);
+    rt.created.resize(objectMark);
+    rt.createdStrings.resize(stringMark);
     return out;
 }
 

@@ -43,7 +43,7 @@ template <class T>
 bool takeFrom(std::vector<T*>& list, T* p) {
     auto it = std::find(list.begin(), list.end(), p);
     if (it == list.end()) return false;
-    list.erase(it);
+    *it = nullptr;  // the slot stays: calls keep marks into these lists
     return true;
 }
 
