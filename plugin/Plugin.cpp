@@ -3,7 +3,6 @@
 
 #include "floating/BigFloat.h"
 #include "integer/Random.h"
-#include "integer/Random.h"
 #include "plugin/Binding.h"
 
 namespace kv::plugin {
@@ -33,7 +32,6 @@ void RegisterPluginContents() {
     for (int t = 1; t <= kGlobalTableCount; ++t)
         for (MethodRecord& m : GlobalTable(t)) PluginRegisterMethod(&m);
     ResetSeed(0);  // the generator starts from the clock
-    ResetSeed(0);  // from the clock
     FloatStartupDefaults();
 }
 
