@@ -170,3 +170,11 @@ TEST(Registration, PluginExportsOnlyItsEntryPoint) {
     if (pclose(nm) != 0 && functions.empty()) GTEST_SKIP() << "nm failed";
     EXPECT_EQ(functions, std::vector<std::string>{"REALPluginMain"});
 }
+
+TEST(Registration, StartupSettings) {
+    auto rt = loadPlugin();  // a fresh copy: no other test has changed its settings
+    for (const char* decl : {"kvGetPrecision() As Integer", "kvGetOutputPrecision() As Integer"}) {
+        auto r = call(*rt, "", decl, {});
+        EXPECT_EQ(r.value.i, 16) << decl;
+    }
+}
