@@ -1,0 +1,167 @@
+// BigInteger next to GMP: product, quotient, decimal output and input,
+// factorial and integer square root at 10^2 to 10^5 decimal digits, in one
+// run, with the ratio kvmath / GMP (above 1: GMP is faster).
+//
+// Operands are the same numbers on both sides (converted through raw limbs).
+// The quotient divides a 2n-digit number by an n-digit one; the factorial
+// takes the x whose x! has about n digits; the square root is of a 2n-digit
+// number.
+//
+// usage: bench_integer [maxDigits]   (default 100000)
+#include <gmp.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <cstring>
+#include <string>
+
+#include "integer/BigInteger.h"
+#include "integer/MulDiv.h"
+#include "integer/NumberTheory.h"
+
+namespace {
+
+double cpuNow() {
+    timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
+}
+
+// Seconds per call: repeats until 0.3 s have passed (at least once).
+template <class F> double timeIt(F&& f) {
+    int reps = 0;
+    const double start = cpuNow();
+    double now;
+    do {
+        f();
+        ++reps;
+        now = cpuNow();
+    } while (now - start < 0.3 && reps < 1000000);
+    return (now - start) / reps;
+}
+
+std::string human(double s) {
+    char buf[32];
+    if (s < 1e-3) {
+        std::snprintf(buf, sizeof buf, "%.1f us", s * 1e6);
+    } else if (s < 1) {
+        std::snprintf(buf, sizeof buf, "%.2f ms", s * 1e3);
+    } else {
+        std::snprintf(buf, sizeof buf, "%.2f s", s);
+    }
+    return buf;
+}
+
+void row(const char* what, int digits, double ours, double theirs) {
+    std::printf("| %-10s | %6d | %10s | %10s | %6.2f |\n", what, digits, human(ours).c_str(), human(theirs).c_str(),
+                ours / theirs);
+    std::fflush(stdout);
+}
+
+void toMpz(mpz_ptr out, const kv::BigInteger& x) {
+    mpz_import(out, static_cast<size_t>(x.size < 0 ? -x.size : x.size), -1, sizeof(kv::Limb), 0, 0, x.limbs);
+    if (x.size < 0) mpz_neg(out, out);
+}
+
+// A random number of exactly `digits` decimal digits, same on both sides.
+void randomNumber(kv::BigInteger& ours, mpz_ptr theirs, gmp_randstate_t st, int digits) {
+    mpz_t lo;
+    mpz_init(lo);
+    mpz_ui_pow_ui(lo, 10, static_cast<unsigned long>(digits - 1));
+    mpz_urandomm(theirs, st, lo);
+    mpz_mul_ui(theirs, theirs, 9);
+    mpz_add(theirs, theirs, lo);  // in [10^(d-1), 10^d)
+    mpz_clear(lo);
+    char* text = mpz_get_str(nullptr, 10, theirs);
+    kv::ParseDecimal(ours, text);
+    void (*freefunc)(void*, size_t);
+    mp_get_memory_functions(nullptr, nullptr, &freefunc);
+    freefunc(text, std::strlen(text) + 1);
+}
+
+// The x with log10(x!) closest to `digits` from below.
+unsigned long factorialArgument(int digits) {
+    unsigned long x = 1;
+    double logSum = 0;
+    while (logSum + std::log10(static_cast<double>(x + 1)) < digits) logSum += std::log10(static_cast<double>(++x));
+    return x;
+}
+
+bool same(const kv::BigInteger& ours, mpz_srcptr theirs) {
+    mpz_t t;
+    mpz_init(t);
+    toMpz(t, ours);
+    const bool ok = mpz_cmp(t, theirs) == 0;
+    mpz_clear(t);
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const int maxDigits = argc > 1 ? std::atoi(argv[1]) : 100000;
+    gmp_randstate_t st;
+    gmp_randinit_mt(st);
+    gmp_randseed_ui(st, 2024);
+    std::printf("| op         | digits |     kvmath |        GMP |  ratio |\n");
+    std::printf("|------------|--------|------------|------------|--------|\n");
+    bool allSame = true;
+    for (int digits = 100; digits <= maxDigits; digits *= 10) {
+        kv::BigInteger a{}, b{}, big{}, r{};
+        mpz_t ma, mb, mbig, mr;
+        mpz_inits(ma, mb, mbig, mr, static_cast<mpz_ptr>(nullptr));
+        randomNumber(a, ma, st, digits);
+        randomNumber(b, mb, st, digits);
+        randomNumber(big, mbig, st, 2 * digits);
+
+        double ours = timeIt([&] { kv::Multiply(r, a, b); });
+        double theirs = timeIt([&] { mpz_mul(mr, ma, mb); });
+        allSame &= same(r, mr);
+        row("Multiply", digits, ours, theirs);
+
+        ours = timeIt([&] { kv::Divide(r, big, b); });
+        theirs = timeIt([&] { mpz_tdiv_q(mr, mbig, mb); });
+        allSame &= same(r, mr);
+        row("Divide", digits, ours, theirs);
+
+        std::string ourText, gmpText;
+        ours = timeIt([&] {
+            char* t = kv::FormatDecimal(a);
+            ourText.assign(t);
+            std::free(t);
+        });
+        std::string buf(static_cast<size_t>(digits) + 2, '\0');
+        theirs = timeIt([&] { mpz_get_str(buf.data(), 10, ma); });
+        allSame &= ourText == std::string(buf.c_str());
+        row("Format", digits, ours, theirs);
+
+        ours = timeIt([&] { kv::ParseDecimal(r, ourText.c_str()); });
+        theirs = timeIt([&] { mpz_set_str(mr, ourText.c_str(), 10); });
+        allSame &= same(r, mr);
+        row("Parse", digits, ours, theirs);
+
+        const unsigned long fx = factorialArgument(digits);
+        kv::BigInteger x{};
+        kv::SetFromInt32(x, static_cast<std::int32_t>(fx));
+        ours = timeIt([&] { kv::Factorial(r, x); });
+        theirs = timeIt([&] { mpz_fac_ui(mr, fx); });
+        allSame &= same(r, mr);
+        row("Factorial", digits, ours, theirs);
+
+        ours = timeIt([&] { kv::IntegerSqrt(r, big); });
+        theirs = timeIt([&] { mpz_sqrt(mr, mbig); });
+        allSame &= same(r, mr);
+        row("Sqrt", digits, ours, theirs);
+
+        mpz_clears(ma, mb, mbig, mr, static_cast<mpz_ptr>(nullptr));
+        for (kv::BigInteger* p : {&a, &b, &big, &r, &x}) kv::ReleaseInteger(*p);
+    }
+    gmp_randclear(st);
+    if (!allSame) {
+        std::printf("MISMATCH: a kvmath result differs from GMP's\n");
+        return 1;
+    }
+    return 0;
+}
