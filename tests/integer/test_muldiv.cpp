@@ -9,6 +9,7 @@
 
 #include "GmpOracle.h"
 #include "integer/BigInteger.h"
+#include "integer/Limbs.h"
 #include "integer/MulDiv.h"
 
 using namespace kv;
@@ -400,4 +401,41 @@ TEST(Words, BitLengths) {
     EXPECT_EQ(IntBitLength(-256), 9);
     EXPECT_EQ(IntBitLength(INT32_MAX), 31);
     EXPECT_EQ(IntBitLength(INT32_MIN), 0);
+}
+
+// The 32-bit schoolbook kernels, which the fast methods are checked against,
+// agree with GMP on their own.
+TEST(SchoolbookKernels, AgainstGmp) {
+    kvtest::Operands gen(26);
+    Mpz ma, mb, want, wr;
+    for (size_t an : {1, 2, 3, 7, 40, 129}) {
+        for (size_t bn : {1, 2, 5, 40}) {
+            if (bn > an) continue;
+            gen.make(ma, an, false);
+            gen.make(mb, bn, false);
+            mpz_setbit(ma, 32 * an - 1 - an % 5);  // full length, various top bits
+            mpz_setbit(mb, 32 * bn - 1 - bn % 7);
+            Big a, b;
+            kvtest::FromMpz(a, ma);
+            kvtest::FromMpz(b, mb);
+            std::vector<Limb> r(an + bn), q(an - bn + 1), rem(bn);
+            limbs::mul_basecase(r.data(), a.r.limbs, an, b.r.limbs, bn);
+            mpz_mul(want, ma, mb);
+            Mpz got;
+            mpz_import(got, r.size(), -1, sizeof(Limb), 0, 0, r.data());
+            EXPECT_EQ(mpz_cmp(got, want), 0) << an << "x" << bn;
+            r.assign(2 * an, 0);
+            limbs::sqr_basecase(r.data(), a.r.limbs, an);
+            mpz_mul(want, ma, ma);
+            mpz_import(got, r.size(), -1, sizeof(Limb), 0, 0, r.data());
+            EXPECT_EQ(mpz_cmp(got, want), 0) << an << " squared";
+            if (bn < 2) continue;
+            limbs::divrem_basecase(q.data(), rem.data(), a.r.limbs, an, b.r.limbs, bn);
+            mpz_tdiv_qr(want, wr, ma, mb);
+            mpz_import(got, q.size(), -1, sizeof(Limb), 0, 0, q.data());
+            EXPECT_EQ(mpz_cmp(got, want), 0) << an << "/" << bn;
+            mpz_import(got, rem.size(), -1, sizeof(Limb), 0, 0, rem.data());
+            EXPECT_EQ(mpz_cmp(got, wr), 0) << an << "%" << bn;
+        }
+    }
 }
