@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 
+#include "floating/BigFloat.h"
 #include "integer/BigInteger.h"
 #include "plugin/PluginTestUtil.h"
 
@@ -76,6 +77,11 @@ TEST(Registration, FifteenClassesInOrderWithTheirRecords) {
         } else {
             EXPECT_EQ(w[2], 0u);
             EXPECT_EQ(w[10], c->methods.size());
+            // A class with bindings must say how its records die, or long
+            // programs leak (RecordRelease in its binding file).
+            if (w[10]) {
+                EXPECT_NE(w[5], 0u) << "no destructor";
+            }
         }
     }
     // The host's own classes come first, the plugin's in registration order.
@@ -83,9 +89,8 @@ TEST(Registration, FifteenClassesInOrderWithTheirRecords) {
     ASSERT_EQ(all.size(), 19u);
     EXPECT_EQ(all[0]->name, "RuntimeException");
     for (int i = 0; i < 15; ++i) EXPECT_EQ(all[4 + i]->name, kPluginClasses[i]);
-    const host::ClassInfo* bi = rt.findClass("BigInteger");
-    EXPECT_EQ(bi->dataSize, sizeof(kv::BigInteger));
-    EXPECT_NE(bi->destructor, nullptr) << "records must be released with their objects";
+    EXPECT_EQ(rt.findClass("BigInteger")->dataSize, sizeof(kv::BigInteger));
+    EXPECT_EQ(rt.findClass("BigFloat")->dataSize, sizeof(kv::BigFloat));
 }
 
 // Hosts below 5.9 (and those that report no version) get three-word class
