@@ -96,11 +96,12 @@ void divrem_newton(Word* q, Word* r, const Word* a, size_t an, const Word* d, si
 
 // ---- radix conversion (LimbsRadix.cpp) ----
 // Decimal digits of a (n limbs, a[n-1] != 0), no sign, no leading zeros, no NUL;
-// out needs decimalDigitsBound(n) bytes. Returns the number of digits.
+// out needs decimalDigitsBound(n) bytes (at most 10 n for n >= 55). Returns
+// the number of digits.
 size_t decimalDigitsBound(size_t n);
 size_t toDecimal(char* out, const Limb* a, size_t n);
-// Value of len decimal digits ('0'..'9' only); r needs limbsForDigits(len)
-// limbs. Returns the normalized size.
+// Value of len decimal digits ('0'..'9' only); writes exactly the returned
+// (normalized) number of limbs, at most limbsForDigits(len).
 size_t limbsForDigits(size_t len);
 size_t fromDecimal(Limb* r, const char* digits, size_t len);
 

@@ -157,9 +157,9 @@ size_t fromDecimal(Limb* r, const char* digits, size_t len) {
     size_t wb = wordsForDigits(len);
     Workspace w(wb);
     size_t rn = fromDec(w.get(), digits, len);
-    std::memcpy(r, w.get(), rn * sizeof(Word));
     size_t n = 2 * rn;
-    while (n > 0 && r[n - 1] == 0) --n;
+    if (n && (w.get()[rn - 1] >> 32) == 0) --n;
+    std::memcpy(r, w.get(), n * sizeof(Limb));
     return n;
 }
 

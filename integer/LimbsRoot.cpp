@@ -4,6 +4,7 @@
 #include "integer/Limbs.h"
 #include "integer/Thresholds.h"
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -83,11 +84,6 @@ void subOne(Vec& a) {
     trim(a);
 }
 
-void halve(Vec& a) {
-    if (a.empty()) return;
-    w64::rshift(a.data(), a.data(), a.size(), 1);
-    trim(a);
-}
 
 size_t bitLength(const Vec& a) { return a.empty() ? 0 : 64 * a.size() - __builtin_clzll(a.back()); }
 
@@ -102,36 +98,65 @@ Vec shiftRightWords(const Vec& a, size_t k) {
     return Vec(a.begin() + k, a.end());
 }
 
-// Newton's iteration from above: floor(sqrt(a)) for small a.
-Vec sqrtSmall(const Vec& a) {
-    Vec x = powerOfTwo((bitLength(a) + 1) / 2);
-    for (;;) {
-        Vec y = addVec(x, divVec(a, x));
-        halve(y);
-        if (cmpVec(y, x) >= 0) return x;
-        x = std::move(y);
+// Square root and remainder of a 2m-word a whose top word is at least B/4
+// (Zimmermann's recursive method): the root of the top half, one division by
+// twice that root for the next m/2 words, and a square to fix the remainder.
+void sqrtRem(Vec& s, Vec& r, const Word* a, size_t m) {
+    if (m == 1) {
+        u128 x = ((u128)a[1] << 64) | a[0];
+        double d = std::sqrt((double)x);
+        Word t = d >= 18446744073709551615.0 ? ~Word(0) : (Word)d;
+        while ((u128)t * t > x) --t;
+        while (t != ~Word(0) && (u128)(t + 1) * (t + 1) <= x) ++t;
+        u128 rem = x - (u128)t * t;
+        s = {t};
+        r = {(Word)rem, (Word)(rem >> 64)};
+        trim(r);
+        return;
     }
+    size_t k = m / 2, h = m - k;
+    Vec s1, r1;
+    sqrtRem(s1, r1, a + 2 * k, h);
+    // (q, u) = divrem(r1 B^k + a1, 2 s1)
+    Vec num(r1.size() + k);
+    std::memcpy(num.data(), a + k, k * sizeof(Word));
+    std::memcpy(num.data() + k, r1.data(), r1.size() * sizeof(Word));
+    trim(num);
+    Vec u;
+    Vec q = divVec(num, addVec(s1, s1), &u);
+    // s = s1 B^k + q; r = u B^k + a0 - q^2, one step down when negative
+    Vec sh(s1.size() + k, 0);
+    std::memcpy(sh.data() + k, s1.data(), s1.size() * sizeof(Word));
+    s = addVec(sh, q);
+    Vec x(u.size() + k, 0);
+    std::memcpy(x.data(), a, k * sizeof(Word));
+    std::memcpy(x.data() + k, u.data(), u.size() * sizeof(Word));
+    trim(x);
+    Vec q2 = mulVec(q, q);
+    while (cmpVec(x, q2) < 0) {
+        x = addVec(x, addVec(s, s));
+        subOne(x);
+        subOne(s);
+    }
+    r = subVec(x, q2);
 }
 
-// floor(sqrt(a)): the root of the top half of a, then one Newton step at
-// full size doubles its precision; the step never lands below the root and
-// the guard words keep it within a unit or two above.
+// floor(sqrt(a)): shift left by an even number of bits to the normalized form
+// of sqrtRem, then shift the root back by half of it.
 Vec sqrtRec(const Vec& a) {
-    size_t an = a.size();
-    if (an < 8) return sqrtSmall(a);
-    size_t k = (an - 3) / 4;
-    Vec top = sqrtRec(shiftRightWords(a, 2 * k));
-    // s = (top B^k + floor(a / B^k) / top) / 2
-    Vec shifted(top.size() + k, 0);
-    std::memcpy(shifted.data() + k, top.data(), top.size() * sizeof(Word));
-    Vec s = addVec(shifted, divVec(shiftRightWords(a, k), top));
-    halve(s);
-    // step down while s^2 > a, updating the square as (s-1)^2 = s^2 - 2s + 1
-    Vec sq = mulVec(s, s);
-    while (cmpVec(sq, a) > 0) {
-        sq = subVec(sq, addVec(s, s));
-        sq = addVec(sq, Vec{1});
-        subOne(s);
+    size_t m = (a.size() + 1) / 2;
+    Vec x(2 * m, 0);
+    unsigned lead = __builtin_clzll(a.back()) + (a.size() % 2 ? 64 : 0);
+    unsigned c = lead / 2;  // 2c leading bits moved out, top word >= B/4
+    size_t words = 2 * c / 64, bits = 2 * c % 64;
+    std::memcpy(x.data() + words, a.data(), a.size() * sizeof(Word));
+    if (bits) w64::lshift(x.data(), x.data(), 2 * m, unsigned(bits));
+    Vec s, r;
+    sqrtRem(s, r, x.data(), m);
+    if (c >= 64) s = shiftRightWords(s, c / 64);
+    if (c % 64 && !s.empty()) {
+        w64::rshift(s.data(), s.data(), s.size(), c % 64);
+        trim(s);
     }
     return s;
 }

@@ -2,6 +2,7 @@
 // development machine with bench/bench_kernels (see its --tune mode).
 #pragma once
 #include <cstddef>
+#include <cstdint>
 
 namespace kv::limbs::w64 {
 
@@ -15,6 +16,12 @@ inline constexpr std::size_t kNttThreadThreshold = 1u << 16;  // transform lengt
 inline constexpr std::size_t kDivDcThreshold = 48;          // schoolbook division below
 inline constexpr std::size_t kDivNewtonThreshold = 8000;    // divide-and-conquer below
 inline constexpr std::size_t kRadixDcThreshold = 40;        // quadratic conversion below
-inline constexpr std::size_t kSqrtNewtonThreshold = 4;      // words of the root computed directly
+
+// Record-level crossovers, in 32-bit limbs (decimal input in digits): below
+// them the straightforward loops of the record layer are as fast.
+inline constexpr std::size_t kDecimalOutLimbs = 120;
+inline constexpr std::size_t kDecimalInDigits = 1200;
+inline constexpr std::size_t kSqrtLimbs = 16;
+inline constexpr std::uint32_t kFactorialArgument = 300;
 
 } // namespace kv::limbs::w64
