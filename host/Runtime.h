@@ -42,7 +42,8 @@ struct MethodInfo {
     Signature sig;
     void* impl = nullptr;
     const ClassInfo* owner = nullptr;  // null for a global method
-    int table = 0;                     // 1..7 for global methods, 0 for class methods
+    int table = 0;                     // 1..7 for global methods, 0 for class methods;
+                                       // counted as tables arrive, so an empty one is not seen
 };
 
 struct ClassInfo {
