@@ -215,6 +215,69 @@ Vec oddProduct(std::uint64_t lo, std::uint64_t hi) {
     return mulVec(a, b);
 }
 
+// Product of word-sized factors: packed into words, then a balanced tree.
+Vec productOf(const std::vector<Word>& f) {
+    std::vector<Word> packed;
+    Word acc = 1;
+    for (Word x : f) {
+        if ((u128)acc * x >> 64) {
+            packed.push_back(acc);
+            acc = x;
+        } else {
+            acc *= x;
+        }
+    }
+    packed.push_back(acc);
+    struct Tree {
+        const std::vector<Word>& w;
+        Vec operator()(size_t lo, size_t hi) const {
+            if (hi - lo <= 16) {
+                Vec r = {w[lo]};
+                for (size_t i = lo + 1; i < hi; ++i) {
+                    Word c = w64::mul_1(r.data(), r.data(), r.size(), w[i]);
+                    if (c) r.push_back(c);
+                }
+                return r;
+            }
+            size_t mid = lo + (hi - lo) / 2;
+            return mulVec((*this)(lo, mid), (*this)(mid, hi));
+        }
+    };
+    return Tree{packed}(0, packed.size());
+}
+
+std::vector<std::uint32_t> oddPrimesUpTo(std::uint32_t n) {
+    std::vector<std::uint32_t> primes;
+    if (n < 3) return primes;
+    std::vector<std::uint8_t> composite(n / 2 + 1, 0);  // entry i stands for 2i + 1
+    for (std::uint64_t i = 1; 2 * i + 1 <= n; ++i) {
+        if (composite[i]) continue;
+        std::uint64_t p = 2 * i + 1;
+        primes.push_back(std::uint32_t(p));
+        for (std::uint64_t q = p * p; q <= n; q += 2 * p) composite[q / 2] = 1;
+    }
+    return primes;
+}
+
+// Odd part of n! by the prime-swing recursion: oddfact(n) = oddfact(n/2)^2 *
+// swing(n), where the swing's exponent of p counts the odd quotients n / p^i.
+// Squares and a product of about n bits per level replace the product of all
+// factors, which is where the time of a plain product tree goes.
+Vec oddFactorial(std::uint64_t n, const std::vector<std::uint32_t>& primes) {
+    if (n < 64) return n < 2 ? Vec{1} : oddProduct(2, n + 1);
+    Vec half = oddFactorial(n / 2, primes);
+    std::vector<Word> f;
+    for (std::uint32_t p : primes) {
+        if (p > n) break;
+        Word pe = 1;
+        for (std::uint64_t q = n / p; q > 0; q /= p)
+            if (q & 1) pe *= p;
+        if (pe > 1) f.push_back(pe);
+    }
+    Vec sq = mulVec(half, half);
+    return mulVec(sq, productOf(f));
+}
+
 // ---- modular powers ----
 
 struct Modulus {
@@ -350,7 +413,7 @@ size_t factorialSizeBound(std::uint32_t x) {
 size_t factorial(Limb* r, std::uint32_t x) {
     std::uint64_t twos = 0;  // factors of two in x!
     for (std::uint64_t p = 2; p <= x; p *= 2) twos += x / p;
-    Vec odd = x < 2 ? Vec{1} : oddProduct(2, std::uint64_t(x) + 1);
+    Vec odd = oddFactorial(x, oddPrimesUpTo(x));
     size_t wshift = twos / 64, bshift = twos % 64;
     Vec out(odd.size() + wshift + 1, 0);
     if (bshift) out.back() = w64::lshift(out.data() + wshift, odd.data(), odd.size(), unsigned(bshift));
