@@ -354,7 +354,10 @@ private:
             auto n = std::make_unique<node::If>();
             for (auto& arm : st.arms) {
                 node::If::Arm a;
-                if (arm.cond) a.cond = condition(*arm.cond);
+                if (arm.cond) {
+                    a.cond = condition(*arm.cond);
+                    a.line = arm.cond->pos.line;
+                }
                 a.body = block(arm.body, true);
                 n->arms.push_back(std::move(a));
             }
@@ -487,6 +490,7 @@ private:
             }
             if (st.postCond) {
                 l->post = condition(*st.postCond);
+                l->postLine = st.postCond->pos.line;
                 l->postUntil = st.post == ast::LoopCond::Until;
             }
         }

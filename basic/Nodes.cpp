@@ -388,7 +388,9 @@ Flow Print::exec(Machine& m) {
 
 Flow If::exec(Machine& m) {
     for (auto& arm : arms) {
-        if (!arm.cond || arm.cond->eval(m).b) return arm.body.run(m);
+        if (!arm.cond) return arm.body.run(m);
+        m.line = arm.line;
+        if (arm.cond->eval(m).b) return arm.body.run(m);
     }
     return Flow::Normal;
 }
@@ -435,7 +437,10 @@ Flow Loop::exec(Machine& m) {
         Flow f = body.run(m);
         if (f == exitFlow) break;
         if (f != Flow::Normal) return f;
-        if (post && post->eval(m).b == postUntil) break;
+        if (post) {
+            m.line = postLine;
+            if (post->eval(m).b == postUntil) break;
+        }
     }
     return Flow::Normal;
 }

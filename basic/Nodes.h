@@ -237,6 +237,7 @@ struct Print : Stmt {
 struct If : Stmt {
     struct Arm {
         ExprP cond;  // null for Else
+        int line = 0;
         Block body;
     };
     std::vector<Arm> arms;
@@ -253,6 +254,7 @@ struct For : Stmt {
 struct Loop : Stmt {  // While ... Wend and Do ... Loop
     ExprP pre, post;  // conditions, either may be null
     bool preUntil = false, postUntil = false;
+    int postLine = 0;
     Flow exitFlow = Flow::ExitDo;
     Block body;
     Flow exec(Machine& m) override;

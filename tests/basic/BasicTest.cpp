@@ -201,6 +201,26 @@ TEST(BasicRuntime, LoopsOfObjectsRunInConstantMemory) {
     EXPECT_LE(large.liveObjects, 2u);
 }
 
+// The reported line is where the exception arose, also in conditions that
+// are evaluated after the body has run and in callees.
+TEST(BasicRuntime, UncaughtReportsTheRaisingLine) {
+    struct Case {
+        const char* src;
+        int line;
+    } cases[] = {
+        {"Dim x As Integer = 1\nIf x = 2 Then\nPrint 1\nElseIf Boom() Is Nil Then\nEnd If", 4},
+        {"Do\nPrint 1\nLoop Until Boom() Is Nil", 3},
+        {"Dim k As Integer\nWhile k < 2\nk = k + 1\nWend\nWhile Boom() Is Nil\nWend", 5},
+        {"Function F() As Integer\nDim n As Num = Boom()\nReturn 1\nEnd Function\nPrint 1 + _\n  F()", 2},
+        {"Sub S()\nEnd Sub\nS\nDim n As Num = MakeNum(1)\nn = n Mod MakeNum(0)", 5},
+    };
+    for (const auto& c : cases) {
+        Outcome r = run(c.src);
+        EXPECT_EQ(r.status, 1) << c.src;
+        EXPECT_EQ(r.err, "kvbasic: uncaught NumException at line " + std::to_string(c.line) + "\n") << c.src;
+    }
+}
+
 TEST(BasicRuntime, RunawayRecursionEndsTheProgram) {
     Outcome r = run("Function F(n As Integer) As Integer\nReturn F(n + 1)\nEnd Function\nPrint F(1)");
     EXPECT_EQ(r.status, 1);
@@ -222,3 +242,88 @@ TEST(BasicRuntime, RealPluginArithmeticMatchesPythonIntegers) {
 }
 
 } // namespace
+
+namespace {
+
+// A literal of a host type, written so that its static type is exactly t.
+std::string argumentValue(host::TypeRef t) {
+    switch (t.kind) {
+    case host::TypeKind::Boolean: return "False";
+    case host::TypeKind::Double: return "1.0";
+    case host::TypeKind::String: return "\"1\"";
+    case host::TypeKind::Object: return "New " + t.cls->name;
+    default: return "1";
+    }
+}
+
+// Declares one variable per parameter (of the parameter's exact type, so
+// ByRef parameters take them too) and returns the argument list.
+std::string arguments(const host::MethodInfo& m, std::string& decls) {
+    std::string list;
+    for (std::size_t i = 0; i < m.sig.params.size(); ++i) {
+        host::TypeRef t = m.sig.params[i].type;
+        std::string v = "p" + std::to_string(i);
+        decls += "  Dim " + v + " As " + basic::typeName(t) + " = " + argumentValue(t) + "\n";
+        list += (i ? ", " : "") + v;
+    }
+    return list;
+}
+
+const char* operatorSymbol(const std::string& name) {
+    static const std::pair<const char*, const char*> ops[] = {
+        {"Add", "+"}, {"Subtract", "-"}, {"Multiply", "*"}, {"Divide", "/"}, {"Modulo", "Mod"},
+        {"Power", "^"}, {"Compare", "<"}, {"And", "And"}, {"Or", "Or"}, {"Xor", "Xor"}};
+    for (auto& [n, s] : ops)
+        if (name == "Operator_" + std::string(n) || name == "Operator_" + std::string(n) + "Right") return s;
+    return nullptr;
+}
+
+} // namespace
+
+// Every registered declaration of the real plugin can be reached from a
+// program, by name and, for operators, by the operator itself: each call
+// compiles (no ambiguity, no missing overload) and runs, raising at most a
+// catchable exception on its zero-valued operands.
+TEST(BasicRuntime, EveryRegisteredDeclarationIsCallable) {
+    std::FILE* sink = std::fopen("/dev/null", "w");
+    basic::Interpreter probe(sink, sink);
+    std::string why;
+    ASSERT_TRUE(probe.loadPlugin(KV_PLUGIN_PATH, why)) << why;
+    host::Runtime& rt = probe.runtime();
+    std::string prog = "Dim reached As Integer\n";
+    int calls = 0;
+    auto add = [&](const std::string& decls, const std::string& stmt) {
+        prog += "Try\n" + decls + "  " + stmt + "\nCatch\nEnd Try\nreached = reached + 1\n";
+        ++calls;
+    };
+    for (const host::ClassInfo* c : rt.classes()) {
+        if (!c->fromPlugin) continue;
+        for (const auto& m : c->methods) {
+            std::string decls = "  Dim self As " + c->name + " = New " + c->name + "\n";
+            std::string args = arguments(m, decls);
+            const std::string& name = m.sig.name;
+            if (name == "Constructor") {
+                add(decls, "self = New " + c->name + "(" + args + ")");
+                continue;
+            }
+            add(decls, "self." + name + "(" + args + ")");
+            bool right = name.size() > 5 && name.compare(name.size() - 5, 5, "Right") == 0;
+            if (const char* op = operatorSymbol(name); op && m.sig.params.size() == 1) {
+                std::string expr = right ? "p0 " + std::string(op) + " self" : "self " + std::string(op) + " p0";
+                add(decls, "Dim r = " + expr);
+            } else if (name == "Operator_Negate") {
+                add(decls, "Dim r = -self");
+            }
+        }
+    }
+    for (const host::MethodInfo* m : rt.globals()) {
+        std::string decls;
+        std::string args = arguments(*m, decls);
+        add(decls, m->sig.name + "(" + args + ")");
+    }
+    prog += "Print reached\n";
+    std::fclose(sink);
+    Outcome r = run(prog, false, KV_PLUGIN_PATH);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, std::to_string(calls) + "\n") << r.err;
+}
