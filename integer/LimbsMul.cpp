@@ -55,25 +55,70 @@ Workspace::~Workspace() {
     ar.blocks[block_].used = used_;
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+// One carry chain through adc/sbb, four words per pass; lea, mov and jrcxz
+// keep the carry flag between passes.
+#define KV_CARRY_LOOP(OP)                                                              \
+    Word c;                                                                            \
+    size_t blocks = n / 4, tail = n % 4;                                               \
+    __asm__ volatile(                                                                  \
+        "clc\n\t"                                                                      \
+        "jrcxz 3f\n\t"                                                                 \
+        "1:\n\t"                                                                       \
+        "mov (%[a]), %%r8\n\t" OP " (%[b]), %%r8\n\t" "mov %%r8, (%[r])\n\t"            \
+        "mov 8(%[a]), %%r8\n\t" OP " 8(%[b]), %%r8\n\t" "mov %%r8, 8(%[r])\n\t"         \
+        "mov 16(%[a]), %%r8\n\t" OP " 16(%[b]), %%r8\n\t" "mov %%r8, 16(%[r])\n\t"      \
+        "mov 24(%[a]), %%r8\n\t" OP " 24(%[b]), %%r8\n\t" "mov %%r8, 24(%[r])\n\t"      \
+        "lea 32(%[a]), %[a]\n\t" "lea 32(%[b]), %[b]\n\t" "lea 32(%[r]), %[r]\n\t"   \
+        "lea -1(%%rcx), %%rcx\n\t"                                                      \
+        "jrcxz 3f\n\t"                                                                 \
+        "jmp 1b\n\t"                                                                   \
+        "3:\n\t"                                                                       \
+        "mov %[t], %%rcx\n\t"                                                           \
+        "jrcxz 5f\n\t"                                                                 \
+        "4:\n\t"                                                                       \
+        "mov (%[a]), %%r8\n\t" OP " (%[b]), %%r8\n\t" "mov %%r8, (%[r])\n\t"            \
+        "lea 8(%[a]), %[a]\n\t" "lea 8(%[b]), %[b]\n\t" "lea 8(%[r]), %[r]\n\t"      \
+        "lea -1(%%rcx), %%rcx\n\t"                                                      \
+        "jrcxz 5f\n\t"                                                                 \
+        "jmp 4b\n\t"                                                                   \
+        "5:\n\t"                                                                       \
+        "mov $0, %%r8d\n\t"                                                             \
+        "adc $0, %%r8\n\t"                                                              \
+        "mov %%r8, %[c]\n\t"                                                            \
+        : [c] "=r"(c), [a] "+r"(a), [b] "+r"(b), [r] "+r"(r), "+c"(blocks)            \
+        : [t] "r"(tail)                                                                \
+        : "r8", "cc", "memory");                                                       \
+    return c;
+
+Word add_n(Word* r, const Word* a, const Word* b, size_t n) { KV_CARRY_LOOP("adc") }
+Word sub_n(Word* r, const Word* a, const Word* b, size_t n) { KV_CARRY_LOOP("sbb") }
+#undef KV_CARRY_LOOP
+#else
 Word add_n(Word* r, const Word* a, const Word* b, size_t n) {
-    unsigned char c = 0;
+    Word c = 0;
     for (size_t i = 0; i < n; ++i) {
-        unsigned long long s;
-        c = __builtin_ia32_addcarryx_u64(c, a[i], b[i], &s);
-        r[i] = s;
+        Word s = a[i] + c;
+        c = s < c;
+        Word t = s + b[i];
+        c += t < s;
+        r[i] = t;
     }
     return c;
 }
 
 Word sub_n(Word* r, const Word* a, const Word* b, size_t n) {
-    unsigned char c = 0;
+    Word c = 0;
     for (size_t i = 0; i < n; ++i) {
-        unsigned long long s;
-        c = __builtin_ia32_sbb_u64(c, a[i], b[i], &s);
-        r[i] = s;
+        Word x = a[i], y = b[i];
+        Word d = x - y;
+        Word b1 = x < y;
+        r[i] = d - c;
+        c = b1 | (d < c);
     }
     return c;
 }
+#endif
 
 Word add_1(Word* r, const Word* a, size_t n, Word b) {
     size_t i = 0;
@@ -111,17 +156,21 @@ Word sub(Word* r, const Word* a, size_t an, const Word* b, size_t bn) {
 
 #if defined(__x86_64__) && defined(__GNUC__)
 // mulx with two independent carry chains (adcx: product carries, adox: the
-// running row); __attribute__ target keeps the rest of the file baseline x86-64.
+// running row), four words per pass and then single words; lea, mov and
+// jrcxz leave both flags alone. __attribute__ target keeps the rest of the
+// file baseline x86-64; the CPU is checked once.
 #define KV_HAVE_ADX_KERNELS 1
-static bool hasAdx() {
-    static const bool yes = __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("adx");
-    return yes;
-}
+static const bool kAdx = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("adx");
+}();
 
-__attribute__((target("bmi2,adx"))) static Word addmul4(Word* r, const Word* a, size_t blocks, Word b) {
+__attribute__((target("bmi2,adx"))) static Word addmulAdx(Word* r, const Word* a, size_t n, Word b) {
     Word carry;
+    size_t blocks = n / 4, tail = n % 4;
     __asm__ volatile(
         "xor %%r10d, %%r10d\n\t"
+        "jrcxz 3f\n\t"
         "1:\n\t"
         "mulx (%[a]), %%r8, %%r9\n\t"
         "adcx %%r10, %%r8\n\t"
@@ -143,23 +192,39 @@ __attribute__((target("bmi2,adx"))) static Word addmul4(Word* r, const Word* a, 
         "lea 32(%[a]), %[a]\n\t"
         "lea 32(%[r]), %[r]\n\t"
         "lea -1(%%rcx), %%rcx\n\t"
-        "jrcxz 2f\n\t"
+        "jrcxz 3f\n\t"
         "jmp 1b\n\t"
-        "2:\n\t"
+        "3:\n\t"
+        "mov %[t], %%rcx\n\t"
+        "jrcxz 5f\n\t"
+        "4:\n\t"
+        "mulx (%[a]), %%r8, %%r9\n\t"
+        "adcx %%r10, %%r8\n\t"
+        "adox (%[r]), %%r8\n\t"
+        "mov %%r8, (%[r])\n\t"
+        "mov %%r9, %%r10\n\t"
+        "lea 8(%[a]), %[a]\n\t"
+        "lea 8(%[r]), %[r]\n\t"
+        "lea -1(%%rcx), %%rcx\n\t"
+        "jrcxz 5f\n\t"
+        "jmp 4b\n\t"
+        "5:\n\t"
         "mov $0, %%r8d\n\t"
         "adcx %%r8, %%r10\n\t"
         "adox %%r8, %%r10\n\t"
         "mov %%r10, %[c]\n\t"
         : [c] "=r"(carry), [a] "+r"(a), [r] "+r"(r), "+c"(blocks)
-        : "d"(b)
+        : "d"(b), [t] "r"(tail)
         : "r8", "r9", "r10", "r11", "cc", "memory");
     return carry;
 }
 
-__attribute__((target("bmi2,adx"))) static Word mul4(Word* r, const Word* a, size_t blocks, Word b) {
+__attribute__((target("bmi2,adx"))) static Word mulAdx(Word* r, const Word* a, size_t n, Word b) {
     Word carry;
+    size_t blocks = n / 4, tail = n % 4;
     __asm__ volatile(
         "xor %%r10d, %%r10d\n\t"
+        "jrcxz 3f\n\t"
         "1:\n\t"
         "mulx (%[a]), %%r8, %%r9\n\t"
         "adcx %%r10, %%r8\n\t"
@@ -177,29 +242,38 @@ __attribute__((target("bmi2,adx"))) static Word mul4(Word* r, const Word* a, siz
         "lea 32(%[a]), %[a]\n\t"
         "lea 32(%[r]), %[r]\n\t"
         "lea -1(%%rcx), %%rcx\n\t"
-        "jrcxz 2f\n\t"
+        "jrcxz 3f\n\t"
         "jmp 1b\n\t"
-        "2:\n\t"
+        "3:\n\t"
+        "mov %[t], %%rcx\n\t"
+        "jrcxz 5f\n\t"
+        "4:\n\t"
+        "mulx (%[a]), %%r8, %%r9\n\t"
+        "adcx %%r10, %%r8\n\t"
+        "mov %%r8, (%[r])\n\t"
+        "mov %%r9, %%r10\n\t"
+        "lea 8(%[a]), %[a]\n\t"
+        "lea 8(%[r]), %[r]\n\t"
+        "lea -1(%%rcx), %%rcx\n\t"
+        "jrcxz 5f\n\t"
+        "jmp 4b\n\t"
+        "5:\n\t"
         "mov $0, %%r8d\n\t"
         "adcx %%r8, %%r10\n\t"
         "mov %%r10, %[c]\n\t"
         : [c] "=r"(carry), [a] "+r"(a), [r] "+r"(r), "+c"(blocks)
-        : "d"(b)
+        : "d"(b), [t] "r"(tail)
         : "r8", "r9", "r10", "r11", "cc", "memory");
     return carry;
 }
 #endif
 
 Word mul_1(Word* r, const Word* a, size_t n, Word b) {
-    Word c = 0;
-    size_t i = 0;
 #ifdef KV_HAVE_ADX_KERNELS
-    if (n >= 4 && hasAdx()) {
-        c = mul4(r, a, n / 4, b);
-        i = n & ~size_t(3);
-    }
+    if (kAdx) return mulAdx(r, a, n, b);
 #endif
-    for (; i < n; ++i) {
+    Word c = 0;
+    for (size_t i = 0; i < n; ++i) {
         u128 t = (u128)a[i] * b + c;
         r[i] = (Word)t;
         c = (Word)(t >> 64);
@@ -208,15 +282,11 @@ Word mul_1(Word* r, const Word* a, size_t n, Word b) {
 }
 
 Word addmul_1(Word* r, const Word* a, size_t n, Word b) {
-    Word c = 0;
-    size_t i = 0;
 #ifdef KV_HAVE_ADX_KERNELS
-    if (n >= 4 && hasAdx()) {
-        c = addmul4(r, a, n / 4, b);
-        i = n & ~size_t(3);
-    }
+    if (kAdx) return addmulAdx(r, a, n, b);
 #endif
-    for (; i < n; ++i) {
+    Word c = 0;
+    for (size_t i = 0; i < n; ++i) {
         u128 t = (u128)a[i] * b + r[i] + c;
         r[i] = (Word)t;
         c = (Word)(t >> 64);
@@ -288,8 +358,8 @@ void mul_basecase(Word* r, const Word* a, size_t an, const Word* b, size_t bn) {
     r[an] = mul_1(r, a, an, b[0]);
     size_t j = 1;
 #ifdef KV_HAVE_ADX_KERNELS
-    if (an >= 4 && hasAdx()) {
-        for (; j < bn; ++j) r[an + j] = addmul_1(r + j, a, an, b[j]);
+    if (kAdx) {
+        for (; j < bn; ++j) r[an + j] = addmulAdx(r + j, a, an, b[j]);
         return;
     }
 #endif

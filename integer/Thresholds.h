@@ -10,11 +10,11 @@ inline constexpr std::size_t kKaratsubaThreshold = 24;    // basecase below
 inline constexpr std::size_t kSqrKaratsubaThreshold = 32;
 inline constexpr std::size_t kToom3Threshold = 120;        // Karatsuba below
 inline constexpr std::size_t kSqrToom3Threshold = 140;
-inline constexpr std::size_t kNttThreshold = 2500;         // Toom-3 below
-inline constexpr std::size_t kSqrNttThreshold = 2000;
+inline constexpr std::size_t kNttThreshold = 7000;         // Toom-3 below
+inline constexpr std::size_t kSqrNttThreshold = 7000;
 inline constexpr std::size_t kNttThreadThreshold = 1u << 16;  // transform length for a second thread
 inline constexpr std::size_t kDivDcThreshold = 48;          // schoolbook division below
-inline constexpr std::size_t kDivNewtonThreshold = 8000;    // divide-and-conquer below
+inline constexpr std::size_t kDivNewtonThreshold = 40000;    // divide-and-conquer below
 inline constexpr std::size_t kRadixDcThreshold = 40;        // quadratic conversion below
 
 // Record-level crossovers, in 32-bit limbs (decimal input in digits): below
