@@ -257,8 +257,12 @@ private:
         }
         auto s = std::make_unique<Stmt>(StmtKind::Call, target->pos);
         if (!atStatementEnd() && !isWord("else")) {
-            // A call without parentheses: "Foo 1, 2" or "obj.Method x".
-            if (target->kind != ExprKind::Name && target->kind != ExprKind::Member)
+            // A call without parentheses: "Foo 1, 2" or "obj.Method x". An
+            // operator here ("a + 1") is an expression, not an argument.
+            bool argStart = at(Tok::Integer) || at(Tok::Real) || at(Tok::String) ||
+                            (at(Tok::Word) && (!isReservedWord(cur().lower) || isWord("not") || isWord("new") ||
+                                               isWord("nil") || isWord("true") || isWord("false")));
+            if ((target->kind != ExprKind::Name && target->kind != ExprKind::Member) || !argStart)
                 fail("expected end of line, found " + shown());
             auto call = std::make_unique<Expr>(ExprKind::Call, target->pos);
             call->lhs = std::move(target);

@@ -167,6 +167,7 @@ TEST(BasicPrompt, BareExpressionsPrintAndBlocksSpanLines) {
     Outcome r = run(
         "Dim x As Integer = 4\n"
         "x * 2\n"
+        "x - 1\n"  // an expression, not a call of x with the argument -1
         "x\n"
         "MakeNum(x)\n"
         "If x > 1 Then\n"
@@ -183,7 +184,7 @@ TEST(BasicPrompt, BareExpressionsPrintAndBlocksSpanLines) {
         "Sq(7)\n",
         true);
     EXPECT_EQ(r.status, 0);
-    EXPECT_NE(r.out.find("> 8\n> 4\n> n4\n> ... ... big\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("> 8\n> 3\n> 4\n> n4\n> ... ... big\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("> 1.5\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("> 49\n"), std::string::npos) << r.out;
     EXPECT_NE(r.err.find("<stdin>:1:7: unknown name 'nothing'"), std::string::npos) << r.err;
