@@ -5,6 +5,11 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+
+namespace kv {
+void* AllocateOrDie(std::size_t bytes);  // BigInteger.cpp: failure ends the process with status 1
+}
 
 namespace kv::limbs {
 
@@ -43,6 +48,19 @@ void divrem(Limb* q, Limb* r, const Limb* a, size_t an, const Limb* d, size_t dn
 // the last word zero (little-endian), so the 32-bit entry points convert once.
 namespace w64 {
 using Word = std::uint64_t;
+
+// Allocator for the kernels' own containers, so that they too end the
+// process on allocation failure instead of throwing.
+template <class T>
+struct DieAllocator {
+    using value_type = T;
+    DieAllocator() = default;
+    template <class U>
+    DieAllocator(const DieAllocator<U>&) {}
+    T* allocate(size_t n) { return static_cast<T*>(kv::AllocateOrDie(n * sizeof(T))); }
+    void deallocate(T* p, size_t) { std::free(p); }
+    friend bool operator==(const DieAllocator&, const DieAllocator&) { return true; }
+};
 
 // Scratch words for the kernels, taken and returned in last-in first-out
 // order. The memory stays with the process for the next call: on this host a

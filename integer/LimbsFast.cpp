@@ -5,7 +5,7 @@
 #include "integer/Thresholds.h"
 
 #include <cstring>
-#include <memory>
+#include <optional>
 
 namespace kv::limbs {
 
@@ -15,16 +15,17 @@ using w64::Word;
 
 size_t words(size_t n) { return (n + 1) / 2; }
 
-// Word buffer on the stack for small operands, on the heap otherwise.
+// Word buffer on the stack for small operands, in the kernel workspace otherwise.
 struct WordBuf {
     Word local[256];
-    std::unique_ptr<Word[]> heap;
+    std::optional<w64::Workspace> ws;
     Word* p;
     explicit WordBuf(size_t n) {
-        if (n <= 256) p = local;
-        else {
-            heap.reset(new Word[n]);
-            p = heap.get();
+        if (n <= 256) {
+            p = local;
+        } else {
+            ws.emplace(n);
+            p = ws->get();
         }
     }
 };

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace kv::limbs::w64 {
@@ -14,12 +15,15 @@ using u128 = unsigned __int128;
 
 namespace {
 struct Block {
-    std::unique_ptr<Word[]> mem;
+    Word* mem = nullptr;
     size_t cap = 0, used = 0;
 };
 struct Arena {
-    std::vector<Block> blocks;
+    std::vector<Block, DieAllocator<Block>> blocks;
     size_t cur = 0;
+    ~Arena() {
+        for (Block& b : blocks) std::free(b.mem);
+    }
 };
 Arena& arena() {
     static Arena a;
@@ -38,13 +42,13 @@ Workspace::Workspace(size_t words) {
         if (i == ar.blocks.size() || ar.blocks[i].cap < words) {
             Block b;
             b.cap = std::max(words, size_t(1) << 12);
-            b.mem.reset(new Word[b.cap]);
-            if (i == ar.blocks.size()) ar.blocks.push_back(std::move(b));
-            else ar.blocks.insert(ar.blocks.begin() + i, std::move(b));
+            b.mem = static_cast<Word*>(kv::AllocateOrDie(b.cap * sizeof(Word)));
+            if (i == ar.blocks.size()) ar.blocks.push_back(b);
+            else ar.blocks.insert(ar.blocks.begin() + i, b);
         }
     }
     ar.cur = i;
-    p_ = ar.blocks[i].mem.get() + ar.blocks[i].used;
+    p_ = ar.blocks[i].mem + ar.blocks[i].used;
     ar.blocks[i].used += words;
 }
 
@@ -629,13 +633,14 @@ void sqrRec(Word* r, const Word* a, size_t n, Word* ws) {
 
 struct Scratch {
     Word local[1024];
-    std::unique_ptr<Workspace> ws;
+    std::optional<Workspace> ws;
     Word* p;
     explicit Scratch(size_t n) {
         size_t need = scratchWords(n);
-        if (need <= 1024) p = local;
-        else {
-            ws.reset(new Workspace(need));
+        if (need <= 1024) {
+            p = local;
+        } else {
+            ws.emplace(need);
             p = ws->get();
         }
     }

@@ -149,7 +149,7 @@ void load(Word* f, const Word* a, size_t an, size_t N, Word p) {
 // Roots for every length up to the largest seen, per prime: the entry for a
 // half-length h does not depend on the transform length, so one table serves all.
 struct Roots {
-    std::unique_ptr<Word[]> tw, itw;
+    std::unique_ptr<Word[], void (*)(void*)> tw{nullptr, std::free}, itw{nullptr, std::free};
     size_t n = 0;
 };
 
@@ -158,8 +158,8 @@ const Roots& roots(int j, size_t N) {
     Roots& c = cache[j];
     if (c.n < N) {
         Prime m = makePrime(j);
-        c.tw.reset(new Word[2 * N]);
-        c.itw.reset(new Word[2 * N]);
+        c.tw.reset(static_cast<Word*>(kv::AllocateOrDie(2 * N * sizeof(Word))));
+        c.itw.reset(static_cast<Word*>(kv::AllocateOrDie(2 * N * sizeof(Word))));
         Word root = powMont(toMont(m.g, m), (m.p - 1) / N, m);
         Word iroot = powMont(root, m.p - 2, m);
         twiddles(c.tw.get(), N, root, m);
@@ -215,10 +215,15 @@ void product(Word* r, size_t rn, const Word* a, size_t an, const Word* b, size_t
     if (N >= kNttThreadThreshold) {
         // One prime on the second core; the host thread waits for it before
         // returning, so callers still see a plain blocking call.
-        std::thread worker([&] { convolve(res[2], tmp[1], a, an, b, bn, N, 2, *rt[2]); });
+        std::thread worker;
+        try {
+            worker = std::thread([&] { convolve(res[2], tmp[1], a, an, b, bn, N, 2, *rt[2]); });
+        } catch (...) {  // no thread to be had: the host thread does all three
+        }
         convolve(res[0], tmp[0], a, an, b, bn, N, 0, *rt[0]);
         convolve(res[1], tmp[0], a, an, b, bn, N, 1, *rt[1]);
-        worker.join();
+        if (worker.joinable()) worker.join();
+        else convolve(res[2], tmp[1], a, an, b, bn, N, 2, *rt[2]);
     } else {
         for (int j = 0; j < 3; ++j) convolve(res[j], tmp[0], a, an, b, bn, N, j, *rt[j]);
     }

@@ -13,18 +13,20 @@ namespace kv::limbs {
 namespace {
 
 using w64::Word;
+template <class T>
+using List = std::vector<T, w64::DieAllocator<T>>;  // allocation failure ends the process
 using w64::Workspace;
 
 constexpr Word kTen19 = 10000000000000000000ull;
 constexpr size_t kChunk = 19;
 
 // pows[k] = 10^(19 * 2^k); kept for the next conversion.
-const std::vector<Word>& power(size_t k) {
-    static std::vector<std::vector<Word>> pows;
+const List<Word>& power(size_t k) {
+    static List<List<Word>> pows;
     if (pows.empty()) pows.push_back({kTen19});
     while (pows.size() <= k) {
-        const std::vector<Word>& p = pows.back();
-        std::vector<Word> sq(2 * p.size());
+        const auto& p = pows.back();
+        List<Word> sq(2 * p.size());
         w64::sqr(sq.data(), p.data(), p.size());
         sq.resize(w64::normalizedSize(sq.data(), sq.size()));
         pows.push_back(std::move(sq));
@@ -51,7 +53,7 @@ void toDec(char* out, const Word* x, size_t xn, size_t width) {
     }
     size_t k = 0;
     while (2 * power(k + 1).size() <= xn && kChunk << (k + 1) < width) ++k;
-    const std::vector<Word>& p = power(k);
+    const auto& p = power(k);
     size_t L = kChunk << k;
     if (xn < w64::kRadixDcThreshold || 2 * p.size() > xn || L >= width) {
         Workspace w(xn);
@@ -103,7 +105,7 @@ size_t fromDec(Word* r, const char* s, size_t len) {
     size_t k = 0;
     while ((kChunk << (k + 1)) < len) ++k;
     size_t L = kChunk << k, hiLen = len - L;
-    const std::vector<Word>& p = power(k);
+    const auto& p = power(k);
     size_t hb = wordsForDigits(hiLen), lb = wordsForDigits(L);
     Workspace w(hb + lb);
     Word* hi = w.get();

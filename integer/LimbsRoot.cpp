@@ -13,8 +13,10 @@ namespace kv::limbs {
 namespace {
 
 using w64::Word;
+template <class T>
+using List = std::vector<T, w64::DieAllocator<T>>;  // allocation failure ends the process
 using w64::Workspace;
-using Vec = std::vector<Word>;
+using Vec = List<Word>;
 using u128 = unsigned __int128;
 
 void trim(Vec& v) { v.resize(w64::normalizedSize(v.data(), v.size())); }
@@ -216,8 +218,8 @@ Vec oddProduct(std::uint64_t lo, std::uint64_t hi) {
 }
 
 // Product of word-sized factors: packed into words, then a balanced tree.
-Vec productOf(const std::vector<Word>& f) {
-    std::vector<Word> packed;
+Vec productOf(const List<Word>& f) {
+    List<Word> packed;
     Word acc = 1;
     for (Word x : f) {
         if ((u128)acc * x >> 64) {
@@ -229,7 +231,7 @@ Vec productOf(const std::vector<Word>& f) {
     }
     packed.push_back(acc);
     struct Tree {
-        const std::vector<Word>& w;
+        const List<Word>& w;
         Vec operator()(size_t lo, size_t hi) const {
             if (hi - lo <= 16) {
                 Vec r = {w[lo]};
@@ -246,10 +248,10 @@ Vec productOf(const std::vector<Word>& f) {
     return Tree{packed}(0, packed.size());
 }
 
-std::vector<std::uint32_t> oddPrimesUpTo(std::uint32_t n) {
-    std::vector<std::uint32_t> primes;
+List<std::uint32_t> oddPrimesUpTo(std::uint32_t n) {
+    List<std::uint32_t> primes;
     if (n < 3) return primes;
-    std::vector<std::uint8_t> composite(n / 2 + 1, 0);  // entry i stands for 2i + 1
+    List<std::uint8_t> composite(n / 2 + 1, 0);  // entry i stands for 2i + 1
     for (std::uint64_t i = 1; 2 * i + 1 <= n; ++i) {
         if (composite[i]) continue;
         std::uint64_t p = 2 * i + 1;
@@ -263,10 +265,10 @@ std::vector<std::uint32_t> oddPrimesUpTo(std::uint32_t n) {
 // swing(n), where the swing's exponent of p counts the odd quotients n / p^i.
 // Squares and a product of about n bits per level replace the product of all
 // factors, which is where the time of a plain product tree goes.
-Vec oddFactorial(std::uint64_t n, const std::vector<std::uint32_t>& primes) {
+Vec oddFactorial(std::uint64_t n, const List<std::uint32_t>& primes) {
     if (n < 64) return n < 2 ? Vec{1} : oddProduct(2, n + 1);
     Vec half = oddFactorial(n / 2, primes);
-    std::vector<Word> f;
+    List<Word> f;
     for (std::uint32_t p : primes) {
         if (p > n) break;
         Word pe = 1;
