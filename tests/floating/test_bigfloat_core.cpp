@@ -178,7 +178,9 @@ TEST_F(Core, ProductsAndQuotientsAgainstGmp) {
                 e(64 * (3 * words + 8));
             mpfr_div(e.v, X.v, Y.v, MPFR_RNDN);
             mpfr_sub(e.v, e.v, D.v, MPFR_RNDN);
-            if (!mpfr_zero_p(e.v)) EXPECT_LE(mpfr_get_exp(e.v), d.topBit() + 2 - static_cast<long>(p));
+            if (!mpfr_zero_p(e.v)) {
+                EXPECT_LE(mpfr_get_exp(e.v), d.topBit() + 2 - static_cast<long>(p));
+            }
             mpz_clears(mx, my, prod, q, r, diff, mz, nullptr);
         }
     }
@@ -238,7 +240,9 @@ TEST_F(Core, IntegerValuedOperations) {
                     AsInt{"0.5", false, 0}, AsInt{"1e40", false, 0}}) {
         std::int32_t n = 99;
         EXPECT_EQ(kv::FloatAsInt32(Float(c.x).rec(), n), c.ok) << c.x;
-        if (c.ok) EXPECT_EQ(n, c.n) << c.x;
+        if (c.ok) {
+            EXPECT_EQ(n, c.n) << c.x;
+        }
     }
     EXPECT_TRUE(kv::FloatIsEven(floor(Float(4)).rec()));
     EXPECT_FALSE(kv::FloatIsEven(floor(Float(-7)).rec()));
