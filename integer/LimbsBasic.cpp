@@ -126,14 +126,44 @@ Limb rshift(Limb* r, const Limb* a, size_t n, unsigned cnt) {
     return out;
 }
 
-Limb divrem_1(Limb* q, const Limb* a, size_t n, Limb d) {
-    u64 rem = 0;
-    for (size_t i = n; i-- > 0;) {
-        const u64 cur = (rem << 32) | a[i];
-        q[i] = static_cast<Limb>(cur / d);
-        rem = cur % d;
+// Division of a two-limb number by a normalized limb with a precomputed
+// reciprocal (Moller-Granlund): two products instead of a hardware divide.
+namespace {
+struct Reciprocal {
+    Limb d;  // top bit set
+    Limb v;  // floor((2^64 - 1) / d) - 2^32
+    explicit Reciprocal(Limb dn) : d(dn), v(static_cast<Limb>(~u64{0} / dn - (u64{1} << 32))) {}
+    // Quotient of u1:u0 by d for u1 < d; the remainder goes to r.
+    Limb divide(Limb u1, Limb u0, Limb& r) const {
+        const u64 qq = static_cast<u64>(v) * u1 + ((static_cast<u64>(u1) + 1) << 32) + u0;
+        Limb q1 = static_cast<Limb>(qq >> 32);
+        const Limb q0 = static_cast<Limb>(qq);
+        Limb rem = u0 - q1 * d;
+        if (rem > q0) {
+            --q1;
+            rem += d;
+        }
+        if (rem >= d) {
+            ++q1;
+            rem -= d;
+        }
+        r = rem;
+        return q1;
     }
-    return static_cast<Limb>(rem);
+};
+} // namespace
+
+Limb divrem_1(Limb* q, const Limb* a, size_t n, Limb d) {
+    // Numerator and divisor are scaled by the same power of two, which leaves
+    // the quotient alone and scales the remainder.
+    const unsigned s = static_cast<unsigned>(__builtin_clz(d));
+    const Reciprocal inv(d << s);
+    Limb r = s ? a[n - 1] >> (32 - s) : 0;
+    for (size_t i = n; i-- > 0;) {
+        const Limb u0 = s ? (a[i] << s) | (i ? a[i - 1] >> (32 - s) : 0) : a[i];
+        q[i] = inv.divide(r, u0, r);
+    }
+    return r >> s;
 }
 
 void mul_basecase(Limb* r, const Limb* a, size_t an, const Limb* b, size_t bn) {

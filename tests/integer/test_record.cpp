@@ -250,6 +250,16 @@ TEST(SingleLimb, DivisionAgainstGmp) {
             EXPECT_SAME(a, q);
         }
     }
+    // Divisors with every count of leading zero bits.
+    for (int it = 0; it < 640; ++it) {
+        const uint32_t v = (static_cast<uint32_t>(gen.rng()) | 0x80000000u) >> (it % 32);
+        gen.make(ma, 1 + it % 7);
+        Big a, r;
+        kvtest::FromMpz(a, ma);
+        const unsigned long rem = mpz_tdiv_q_ui(q, ma, v);
+        EXPECT_EQ(DivideBySmall(r, a, v), rem) << v;
+        EXPECT_SAME(r, q);
+    }
     // Zero and multi-limb divisors: 0 returned, destination untouched.
     Big a, d, r;
     SetFromInt32(a, 100);
