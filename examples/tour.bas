@@ -48,3 +48,23 @@ Try
 Catch e As kvBadInputException
   Print "not a number: caught " + CStr(e)
 End Try
+
+Banner "Floating point to any precision"
+kvSetPrecision(100)
+kvSetOutputPrecision(100)
+Dim two As New BigFloat("2")
+Print "sqrt(2) = " + Str(kvSqrt(two))
+Print "pi      = " + Str(kvPi())
+Print "e       = " + Str(kvExp(New BigFloat("1")))
+kvSetOutputPrecision(20)
+Print "1/3     = " + Str(New BigFloat("1") / 3)
+Print "ln 10   = " + Str(kvLog(New BigFloat("10")))
+Print "2^0.5   = " + Str(kvPow(two, 0.5))
+Print "1e-5 written: " + Str(New BigFloat("0.00001")) + ", 12340000 written: " + Str(New BigFloat("12340000"))
+Try
+  Dim r As BigFloat = kvSqrt(New BigFloat("-1"))
+Catch e As kvNegativeNumberException
+  Print "sqrt(-1): caught " + CStr(e)
+End Try
+kvSetPrecision(16)
+kvSetOutputPrecision(16)
