@@ -86,8 +86,13 @@ TEST(NumberTheory, ExtendedGcdIdentity) {
         if (mpz_sgn(common.v)) { mpz_mul(a, a, common); mpz_mul(b, b, common); }
         Int x, y, gg, ai(a.v), bi(b.v);
         // Outputs aliasing inputs: x is a, y is b.
-        if (i % 3 == 0) ExtendedGCD(ai, bi, gg, ai, bi), x = ai, y = bi;
-        else ExtendedGCD(x, y, gg, ai, bi);
+        if (i % 3 == 0) {
+            ExtendedGCD(ai, bi, gg, ai, bi);
+            x = ai;
+            y = bi;
+        } else {
+            ExtendedGCD(x, y, gg, ai, bi);
+        }
         kvtest::AsMpz mx(x), my(y), mg(gg);
         mpz_mul(lhs, a, mx);
         mpz_mul(t, b, my);
