@@ -3,6 +3,7 @@
 // are rounded to the working precision exactly as the record operations are.
 #pragma once
 #include <cstdlib>
+#include <iostream>
 #include <string>
 #include <utility>
 
@@ -86,6 +87,15 @@ public:
     static Float e() { return make([](BigFloat& r) { FloatE(r); }); }
     static Float ln2() { return make([](BigFloat& r) { FloatLn2(r); }); }
     static Float pow2(std::int32_t k) { return make([&](BigFloat& r) { FloatPow2(r, k); }); }
+
+    // Text streams (not reachable from the host): outputDigits digits out;
+    // one word in, "conversion error!" when it cannot be read.
+    friend std::ostream& operator<<(std::ostream& os, const Float& x) { return os << x.str(); }
+    friend std::istream& operator>>(std::istream& is, Float& x) {
+        std::string word;
+        if (is >> word && !FloatParse(x.r_, word.c_str())) std::cerr << "conversion error!" << std::endl;
+        return is;
+    }
 
 private:
     template <class F> static Float make(F&& f) {

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -412,6 +413,21 @@ TEST_F(Core, NumberFromLog) {
     EXPECT_EQ(s.substr(s.size() - 7), "e100000");
     EXPECT_EQ(s.size(), 19u + 7u);
     EXPECT_EQ(text(Float(1000) * log(Float(10))), "1e1000");
+}
+
+} // namespace
+
+namespace {
+
+TEST(FloatStreams, WriteOutputDigitsAndReadOneWord) {
+    std::ostringstream out;
+    out << kv::Float(1) / kv::Float(3);
+    EXPECT_EQ(out.str(), "0.3333333333333333");
+    std::istringstream in("2.5e1 x7");
+    kv::Float a, b(9);
+    in >> a >> b;
+    EXPECT_EQ(a.str(), "25");
+    EXPECT_EQ(b.str(), "0") << "unreadable text leaves zero";
 }
 
 } // namespace
