@@ -119,7 +119,7 @@ public:
         Power(r.rec_, rec_, n);
         return r;
     }
-    // A exponent outside the signed 32-bit range gives 0.
+    // An exponent outside the signed 32-bit range gives 0.
     Integer pow(const Integer& e) const {
         Integer r;
         PowerBigExponent(r.rec_, rec_, e.rec_);
