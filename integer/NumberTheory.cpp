@@ -1,5 +1,6 @@
 #include "integer/NumberTheory.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdlib>
@@ -62,6 +63,72 @@ void cofactorStep(ScratchInteger& c, ScratchInteger& prev, const BigInteger& t) 
     std::swap(c.v, prev.v);
 }
 
+// Lehmer's GCD: Euclid's quotients are found on the leading 62 bits of the
+// pair, as long as both ends of the leading-bit interval agree on them, and
+// the pair is then advanced by the product of those steps in two passes over
+// the limbs instead of one long division per quotient.
+using Cofactor = std::int64_t;
+
+// Bits s to s + 61 of x.
+std::uint64_t leadingBits(const BigInteger& x, std::int64_t s) {
+    const auto n = static_cast<std::size_t>(x.size);
+    const auto w = static_cast<std::size_t>(s / 32);
+    unsigned __int128 acc = 0;
+    for (std::size_t k = 3; k-- > 0;) acc = (acc << 32) | (w + k < n ? x.limbs[w + k] : 0);
+    return static_cast<std::uint64_t>(acc >> (s % 32)) & ((std::uint64_t{1} << 62) - 1);
+}
+
+// r := a*u + b*v for magnitudes u >= v, known to be non-negative.
+void linearCombination(BigInteger& r, const BigInteger& u, const BigInteger& v, Cofactor a, Cofactor b) {
+    const auto n = static_cast<std::size_t>(u.size);
+    const auto m = static_cast<std::size_t>(v.size);
+    r.size = u.size;
+    Reserve(r);
+    __int128 carry = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        carry += static_cast<__int128>(a) * u.limbs[i] + (i < m ? static_cast<__int128>(b) * v.limbs[i] : 0);
+        r.limbs[i] = static_cast<Limb>(carry);
+        carry >>= 32;
+    }
+    Normalize(r);
+}
+
+// One round on magnitudes p >= q > 0: a batch of Euclid's steps, at least one.
+void lehmerRound(ScratchInteger& p, ScratchInteger& q) {
+    static ScratchInteger t1, t2, quot;
+    const std::int64_t s = std::max<std::int64_t>(0, bitLength(p) - 62);
+    // x and y are the leading parts of A*p + B*q and C*p + D*q; a quotient is
+    // taken only when both ends of the interval they allow agree on it, which
+    // makes it the quotient of the full numbers. The cofactors then stay below
+    // 2^62; the other guards only end a round early.
+    __int128 x = leadingBits(p, s), y = leadingBits(q, s);
+    Cofactor A = 1, B = 0, C = 0, D = 1;
+    for (;;) {
+        const __int128 yc = y + C, yd = y + D, xa = x + A, xb = x + B;
+        if (yc <= 0 || yd <= 0 || xa < 0 || xb < 0) break;
+        const __int128 quotient = xa / yc;
+        if (quotient == 0 || quotient != xb / yd) break;
+        const __int128 nextY = x - quotient * y;
+        if (nextY < 0) break;
+        const auto t = static_cast<Cofactor>(quotient);
+        const Cofactor nextC = A - t * C, nextD = B - t * D;
+        A = C;
+        B = D;
+        C = nextC;
+        D = nextD;
+        x = y;
+        y = nextY;
+    }
+    if (B == 0) {  // not even one quotient was certain
+        euclidStep(p, q, quot);
+        return;
+    }
+    linearCombination(t1, p, q, A, B);
+    linearCombination(t2, p, q, C, D);
+    std::swap(p.v, t1.v);
+    std::swap(q.v, t2.v);
+}
+
 // A value at or above P^(1/n), within a relative 2^-30 of it, for P >= 2^n.
 void rootStartAbove(BigInteger& q, const BigInteger& P, std::int32_t n) {
     // log2 P = B + log2(top) with top the leading 64 bits; B/n is split into
@@ -90,6 +157,8 @@ void GreatestCommonDivisor(BigInteger& dest, const BigInteger& a, const BigInteg
     static ScratchInteger p, q, quot;
     CopyIntegerReserve(p, magnitude(a));
     CopyIntegerReserve(q, magnitude(b));
+    if (CompareMagnitude(p, q) < 0) std::swap(p.v, q.v);
+    while (q.v.size > 2) lehmerRound(p, q);
     while (!isZero(q)) euclidStep(p, q, quot);
     CopyInteger(dest, p);
 }

@@ -45,9 +45,9 @@ TEST(NumberTheory, GcdAgainstGmp) {
     }
     kvtest::Draw rnd(11);
     Mpz a, b, common, want;
-    for (int i = 0; i < kRounds; ++i) {
+    for (int i = 0; i < 3 * kRounds; ++i) {
         rnd.value(a, randomLimbs(rnd));
-        rnd.value(b, randomLimbs(rnd));
+        rnd.value(b, i % 4 ? randomLimbs(rnd) : static_cast<unsigned>((mpz_sizeinbase(a, 2) + 31) / 32));
         rnd.value(common, rnd.below(3) ? randomLimbs(rnd, 20) : 0);
         if (mpz_sgn(common.v)) { mpz_mul(a, a, common); mpz_mul(b, b, common); }
         mpz_gcd(want, a, b);
@@ -56,6 +56,37 @@ TEST(NumberTheory, GcdAgainstGmp) {
         ASSERT_TRUE(kvtest::Same(g, want)) << a.str() << " " << b.str();
         GreatestCommonDivisor(x, x, y);  // destination aliases an operand
         ASSERT_TRUE(kvtest::Same(x, want));
+    }
+}
+
+// Consecutive Fibonacci numbers make every quotient 1 (the longest runs of
+// Euclid's steps); a multiple plus a small rest makes one huge quotient.
+TEST(NumberTheory, GcdExtremeQuotients) {
+    Mpz f0, f1, k, want;
+    mpz_fib2_ui(f1, f0, 5000);
+    mpz_set_str(k, "340282366920938463463374607431768211507", 10);
+    for (int scaled = 0; scaled < 2; ++scaled) {
+        Mpz a, b;
+        mpz_set(a, f1);
+        mpz_set(b, f0);
+        if (scaled) { mpz_mul(a, a, k); mpz_mul(b, b, k); }
+        mpz_gcd(want, a, b);
+        Int g;
+        GreatestCommonDivisor(g, Int(a.v), Int(b.v));
+        EXPECT_SAME(g, want);
+    }
+    kvtest::Draw rnd(21);
+    Mpz a, b, rest;
+    for (int i = 0; i < 40; ++i) {
+        rnd.magnitude(b, 3 + rnd.below(20));
+        rnd.magnitude(a, 1 + rnd.below(40));
+        mpz_mul(a, a, b);
+        rnd.magnitude(rest, rnd.below(3));
+        if (i % 2) mpz_add(a, a, rest);
+        mpz_gcd(want, a, b);
+        Int g;
+        GreatestCommonDivisor(g, Int(b.v), Int(a.v));
+        ASSERT_TRUE(kvtest::Same(g, want)) << a.str() << " " << b.str();
     }
 }
 
