@@ -585,10 +585,13 @@ void FloatTrunc(BigFloat& result, const BigFloat& x) {
 }
 
 void FloatRound(BigFloat& result, const BigFloat& x) {
-    static ScratchFloat t;
+    static ScratchFloat t, half;
+    // The Double 0.5 as FloatFromDouble makes it: its representation steers
+    // the addition's alignment.
+    if (FloatIsZero(half)) FloatFromDouble(half, 0.5);
     const bool negative = x.mantissa.size < 0;
     FloatAbs(t, x);
-    FloatAdd(t, t.v, FloatConstHalf());
+    FloatAdd(t, t.v, half.v);
     FloatTrunc(result, t);
     SetSign(result.mantissa, negative);
 }
