@@ -579,6 +579,12 @@ void FloatCeil(BigFloat& result, const BigFloat& x) {
 }
 
 void FloatTrunc(BigFloat& result, const BigFloat& x) {
+    // Already an integer: the same value without spelling out 2^exponent,
+    // which for 1e600000000 would take a quarter gigabyte.
+    if (x.exponent >= 0) {
+        FloatCopy(result, x);
+        return;
+    }
     static ScratchInteger i;
     FloatToInteger(i, x);
     FloatFromInteger(result, i);
