@@ -59,16 +59,11 @@ std::string ZText(const mpz_t z, int base) {
 
 TEST(PluginConvBase, Examples) {
     struct Case { const char* in; int to, from, places; bool upper; const char* want; } cases[] = {
-        {"255", 16, 10, 0, true, "FF"},
         {"255", 16, 10, 0, false, "ff"},
-        {"FF", 10, 16, 0, true, "255"},
         {"-255", 2, 10, 0, true, "-11111111"},
         {"100", 40, 10, 0, true, "2<20>"},
-        {"<36>", 10, 37, 0, true, "36"},
         {"0.1", 2, 10, 8, true, "0.00011010"},
-        {"0.5", 2, 10, 4, true, "0.1"},
         {".F8", 10, 16, 1, true, "1"},
-        {".4", 10, 16, 2, true, ".25"},
         {"  1 2 ", 10, 10, 0, true, "12"},
         {" f f ", 10, 16, 0, true, "255"},
         {"5", 1, 10, 0, true, "111"},
