@@ -19,7 +19,7 @@ enum class Builtin : std::uint8_t { None, Str, CStr, Len, Val };
 
 // One declaration a call could bind to.
 struct Candidate {
-    std::vector<ParamSpec> params;
+    std::vector<ParamDecl> params;
     TypeRef result;
     const host::MethodInfo* method = nullptr;
     Function* user = nullptr;
@@ -77,7 +77,7 @@ bool widens(TypeKind from, TypeKind to) {
 
 // Lower is better; -1: not applicable. Exact matches win, then widening of
 // integers, then Integer to Double, then narrowing to a sized integer type.
-int argCost(const ParamSpec& p, const ArgInfo& a) {
+int argCost(const ParamDecl& p, const ArgInfo& a) {
     if (p.byRef) return a.variable && sameType(a.type, p.type) ? 0 : -1;
     if (sameType(a.type, p.type)) return 0;
     if (p.type.kind == TypeKind::Object) {

@@ -81,7 +81,7 @@ struct Block {
     }
 };
 
-struct ParamSpec {
+struct ParamDecl {
     std::string name;
     TypeRef type;
     bool byRef = false;
@@ -92,7 +92,7 @@ struct Function {
     std::string name;
     int line = 0;
     bool isFunction = false;
-    std::vector<ParamSpec> params;
+    std::vector<ParamDecl> params;
     std::vector<int> paramSlot;  // slot, or ref index for ByRef parameters
     TypeRef result;
     int slotCount = 0;
