@@ -93,40 +93,89 @@ void linearCombination(BigInteger& r, const BigInteger& u, const BigInteger& v, 
     Normalize(r);
 }
 
-// One round on magnitudes p >= q > 0: a batch of Euclid's steps, at least one.
-void lehmerRound(ScratchInteger& p, ScratchInteger& q) {
-    static ScratchInteger t1, t2, quot;
+// The product of a batch of Euclid's steps on magnitudes p >= q > 0: the
+// pair becomes (a*p + b*q, c*p + d*q); steps = 0 when no quotient was certain.
+struct EuclidBatch {
+    Cofactor a = 1, b = 0, c = 0, d = 1;
+    std::uint64_t steps = 0;
+};
+
+EuclidBatch lehmerBatch(const BigInteger& p, const BigInteger& q) {
     const std::int64_t s = std::max<std::int64_t>(0, bitLength(p) - 62);
-    // x and y are the leading parts of A*p + B*q and C*p + D*q; a quotient is
+    // x and y are the leading parts of a*p + b*q and c*p + d*q; a quotient is
     // taken only when both ends of the interval they allow agree on it, which
     // makes it the quotient of the full numbers. The cofactors then stay below
-    // 2^62; the other guards only end a round early.
+    // 2^62; the other guards only end a batch early.
     __int128 x = leadingBits(p, s), y = leadingBits(q, s);
-    Cofactor A = 1, B = 0, C = 0, D = 1;
+    EuclidBatch m;
     for (;;) {
-        const __int128 yc = y + C, yd = y + D, xa = x + A, xb = x + B;
+        const __int128 yc = y + m.c, yd = y + m.d, xa = x + m.a, xb = x + m.b;
         if (yc <= 0 || yd <= 0 || xa < 0 || xb < 0) break;
         const __int128 quotient = xa / yc;
         if (quotient == 0 || quotient != xb / yd) break;
         const __int128 nextY = x - quotient * y;
         if (nextY < 0) break;
         const auto t = static_cast<Cofactor>(quotient);
-        const Cofactor nextC = A - t * C, nextD = B - t * D;
-        A = C;
-        B = D;
-        C = nextC;
-        D = nextD;
+        m = {m.c, m.d, m.a - t * m.c, m.b - t * m.d, m.steps + 1};
         x = y;
         y = nextY;
     }
-    if (B == 0) {  // not even one quotient was certain
-        euclidStep(p, q, quot);
-        return;
-    }
-    linearCombination(t1, p, q, A, B);
-    linearCombination(t2, p, q, C, D);
+    return m;
+}
+
+void applyToPair(ScratchInteger& p, ScratchInteger& q, const EuclidBatch& m) {
+    static ScratchInteger t1, t2;
+    linearCombination(t1, p, q, m.a, m.b);
+    linearCombination(t2, p, q, m.c, m.d);
     std::swap(p.v, t1.v);
     std::swap(q.v, t2.v);
+}
+
+// The same batch on signed cofactors (c, prev), which follow the pair as
+// (prev, c) follow (p, q).
+void applyToCofactors(ScratchInteger& c, ScratchInteger& prev, const EuclidBatch& m) {
+    static ScratchInteger k, t1, t2, nextPrev;
+    SetFromInt64(k, m.a);
+    Multiply(t1, k, prev);
+    SetFromInt64(k, m.b);
+    Multiply(t2, k, c);
+    AddSigned(nextPrev, t1, t2);
+    SetFromInt64(k, m.c);
+    Multiply(t1, k, prev);
+    SetFromInt64(k, m.d);
+    Multiply(t2, k, c);
+    AddSigned(c, t1, t2);
+    std::swap(prev.v, nextPrev.v);
+}
+
+// Euclid on magnitudes u, v (any order) until v = 0, with the cofactors of
+// |a| in (X, X1) and of |b| in (Y, Y1) when they are given: u = |a|*X1 + |b|*Y1
+// and v = |a|*X + |b|*Y throughout. Returns the number of steps.
+std::uint64_t euclid(ScratchInteger& u, ScratchInteger& v, ScratchInteger* X = nullptr, ScratchInteger* X1 = nullptr,
+                     ScratchInteger* Y = nullptr, ScratchInteger* Y1 = nullptr) {
+    static ScratchInteger t;
+    std::uint64_t steps = 0;
+    while (!isZero(v)) {
+        if (v.v.size > 2 && CompareMagnitude(u, v) >= 0) {
+            const EuclidBatch m = lehmerBatch(u, v);
+            if (m.steps) {
+                applyToPair(u, v, m);
+                if (X) {
+                    applyToCofactors(*X, *X1, m);
+                    applyToCofactors(*Y, *Y1, m);
+                }
+                steps += m.steps;
+                continue;
+            }
+        }
+        euclidStep(u, v, t);
+        if (X) {
+            cofactorStep(*X, *X1, t);
+            cofactorStep(*Y, *Y1, t);
+        }
+        ++steps;
+    }
+    return steps;
 }
 
 // A value at or above P^(1/n), within a relative 2^-30 of it, for P >= 2^n.
@@ -154,36 +203,40 @@ void rootStartAbove(BigInteger& q, const BigInteger& P, std::int32_t n) {
 } // namespace
 
 void GreatestCommonDivisor(BigInteger& dest, const BigInteger& a, const BigInteger& b) {
-    static ScratchInteger p, q, quot;
+    static ScratchInteger p, q;
     CopyIntegerReserve(p, magnitude(a));
     CopyIntegerReserve(q, magnitude(b));
-    if (CompareMagnitude(p, q) < 0) std::swap(p.v, q.v);
-    while (q.v.size > 2) lehmerRound(p, q);
-    while (!isZero(q)) euclidStep(p, q, quot);
+    euclid(p, q);
     CopyInteger(dest, p);
 }
 
+// Truncated division keeps the remainder's sign with the dividend, so the
+// signed sequence a, b, r2, r3, ... is Euclid's on magnitudes with the signs
+// of a and b alternating; the steps run on magnitudes and the signs follow
+// from the parity of their count (zero counts as positive).
 void ExtendedGCD(BigInteger& x, BigInteger& y, BigInteger& g, const BigInteger& a, const BigInteger& b) {
-    static ScratchInteger u, v, t, A, A1, B, B1;
-    CopyIntegerReserve(u, a);
-    CopyIntegerReserve(v, b);
-    SetFromInt32(A, 0);
-    setOne(A1);
-    setOne(B);
-    SetFromInt32(B1, 0);
-    // a*A1 + b*B1 = u and a*A + b*B = v throughout.
-    while (!isZero(v)) {
-        euclidStep(u, v, t);
-        cofactorStep(A, A1, t);
-        cofactorStep(B, B1, t);
-    }
-    CopyInteger(x, A1);
-    CopyInteger(y, B1);
+    static ScratchInteger u, v, X, X1, Y, Y1;
+    const int signA = a.size < 0 ? -1 : 1, signB = b.size < 0 ? -1 : 1;
+    CopyIntegerReserve(u, magnitude(a));
+    CopyIntegerReserve(v, magnitude(b));
+    SetFromInt32(X, 0);
+    setOne(X1);
+    setOne(Y);
+    SetFromInt32(Y1, 0);
+    const std::uint64_t steps = euclid(u, v, &X, &X1, &Y, &Y1);
+    const int signG = steps % 2 == 0 ? signA : signB;
+    if (signG * signA < 0) X1.v.size = -X1.v.size;
+    if (signG * signB < 0) Y1.v.size = -Y1.v.size;
+    if (signG < 0) u.v.size = -u.v.size;
+    CopyInteger(x, X1);
+    CopyInteger(y, Y1);
     CopyInteger(g, u);
 }
 
+// The balanced inverse is unique, so it comes from the extended GCD of the
+// least non-negative residue and |n|.
 bool InverseModulo(BigInteger& dest, const BigInteger& x, const BigInteger& n) {
-    static ScratchInteger u, N, A, B, t;
+    static ScratchInteger u, N, t, X, Y, g;
     if (isOne(x)) {
         setOne(dest);
         return true;
@@ -193,22 +246,12 @@ bool InverseModulo(BigInteger& dest, const BigInteger& x, const BigInteger& n) {
         return false;
     }
     CopyIntegerReserve(N, magnitude(n));
-    // The least u >= 0 with u = x + k*N, k >= 0: x itself when x >= 0.
-    if (x.size < 0) {
-        DivRem(t, u, x, N);
-        if (u.v.size < 0) AddSigned(u, u, N);
-    } else {
-        CopyIntegerReserve(u, x);
-    }
-    SetFromInt32(A, 0);
-    setOne(B);
-    while (!isZero(u)) {
-        euclidStep(N, u, t);
-        cofactorStep(B, A, t);  // B := A - t*B, kept balanced
-        Modulo(B, B, n);
-    }
-    if (!isOne(N)) return false;
-    CopyInteger(dest, A);
+    DivRem(t, u, x, N);
+    if (u.v.size < 0) AddSigned(u, u, N);
+    ExtendedGCD(X, Y, g, u, N);  // u*X + N*Y = g
+    if (std::abs(g.v.size) != 1 || g.v.limbs[0] != 1) return false;
+    if (g.v.size < 0) X.v.size = -X.v.size;
+    Modulo(dest, X, N);
     return true;
 }
 

@@ -107,36 +107,52 @@ TEST(NumberTheory, ExtendedGcdSignConventions) {
     }
 }
 
-TEST(NumberTheory, ExtendedGcdIdentity) {
+// Euclid's algorithm on signed values with truncated division, step by step
+// in GMP: the coefficients and the sign of the divisor must come out the same.
+void stepwiseExtendedGcd(mpz_ptr x, mpz_ptr y, mpz_ptr g, mpz_srcptr a, mpz_srcptr b) {
+    Mpz u, v, t, r, A, A1, B, B1, next;
+    mpz_set(u, a);
+    mpz_set(v, b);
+    mpz_set_ui(A1, 1);
+    mpz_set_ui(B, 1);
+    while (mpz_sgn(v.v)) {
+        mpz_tdiv_qr(t, r, u, v);
+        mpz_swap(u, v);
+        mpz_swap(v, r);
+        mpz_set(next, A1);
+        mpz_submul(next, t, A);
+        mpz_swap(A1, A);
+        mpz_swap(A, next);
+        mpz_set(next, B1);
+        mpz_submul(next, t, B);
+        mpz_swap(B1, B);
+        mpz_swap(B, next);
+    }
+    mpz_set(x, A1);
+    mpz_set(y, B1);
+    mpz_set(g, u);
+}
+
+TEST(NumberTheory, ExtendedGcdAgainstStepwise) {
     kvtest::Draw rnd(12);
-    Mpz a, b, common, g, lhs, t;
+    Mpz a, b, common, wx, wy, wg;
     for (int i = 0; i < kRounds; ++i) {
-        rnd.value(a, randomLimbs(rnd, 60));
-        rnd.value(b, randomLimbs(rnd, 60));
+        rnd.value(a, i % 7 ? randomLimbs(rnd, 60) : 0);
+        rnd.value(b, i % 5 ? randomLimbs(rnd, 60) : 0);
         rnd.value(common, rnd.below(2) ? randomLimbs(rnd, 10) : 0);
         if (mpz_sgn(common.v)) { mpz_mul(a, a, common); mpz_mul(b, b, common); }
-        Int x, y, gg, ai(a.v), bi(b.v);
-        // Outputs aliasing inputs: x is a, y is b.
-        if (i % 3 == 0) {
-            ExtendedGCD(ai, bi, gg, ai, bi);
+        stepwiseExtendedGcd(wx, wy, wg, a, b);
+        Int x, y, g, ai(a.v), bi(b.v);
+        if (i % 3 == 0) {  // outputs that are the inputs
+            ExtendedGCD(ai, bi, g, ai, bi);
             x = ai;
             y = bi;
         } else {
-            ExtendedGCD(x, y, gg, ai, bi);
+            ExtendedGCD(x, y, g, ai, bi);
         }
-        kvtest::AsMpz mx(x), my(y), mg(gg);
-        mpz_mul(lhs, a, mx);
-        mpz_mul(t, b, my);
-        mpz_add(lhs, lhs, t);
-        ASSERT_EQ(mpz_cmp(lhs, mg), 0) << a.str() << " " << b.str();
-        mpz_gcd(g, a, b);
-        mpz_abs(t, mg);
-        ASSERT_EQ(mpz_cmp(t, g), 0);
-        // Euclid's coefficients stay below the cofactors.
-        if (mpz_sgn(g.v) && mpz_cmpabs_ui(b, 0) > 0) {
-            mpz_tdiv_q(t, b, g);
-            ASSERT_LE(mpz_cmpabs(mx, t), 0);
-        }
+        ASSERT_TRUE(kvtest::Same(g, wg) && kvtest::Same(x, wx) && kvtest::Same(y, wy))
+            << a.str() << " " << b.str() << ": " << kvtest::Show(g) << " " << kvtest::Show(x) << " "
+            << kvtest::Show(y) << " want " << wg.str() << " " << wx.str() << " " << wy.str();
     }
 }
 
