@@ -471,3 +471,29 @@ TEST(FastRoots, ModularPowerMatchesGmp) {
     LimbVec r(2);
     EXPECT_EQ(kv::limbs::powmod(r.data(), three.data(), 1, seven.data(), 1, one.data(), 1), 0u);
 }
+
+TEST(FastKernels, AgreeWithTheSchoolbookLimbKernels) {
+    // the straightforward algorithms of the record layer are the reference,
+    // on both sides of the crossovers, in 32-bit limbs, on random and
+    // all-ones operands
+    std::mt19937 rng(15);
+    // (the transform sizes are left to the GMP checks above: schoolbook is too slow there)
+    std::vector<size_t> sizes = {3, 47, 48, 49, 2 * w::kToom3Threshold + 1, 2 * w::kDivDcThreshold + 3, 2 * w::kDivDcThreshold + 4};
+    for (size_t n : sizes)
+        for (Pattern p : {Random, AllOnes}) {
+            LimbVec a = randomLimbs(n, p, rng), b = randomLimbs(n - n / 3, p, rng);
+            LimbVec fast(a.size() + b.size()), slow(a.size() + b.size());
+            kv::limbs::mul(fast.data(), a.data(), a.size(), b.data(), b.size());
+            kv::limbs::mul_basecase(slow.data(), a.data(), a.size(), b.data(), b.size());
+            ASSERT_EQ(fast, slow) << "mul " << n;
+            LimbVec fs(2 * n), ss(2 * n);
+            kv::limbs::sqr(fs.data(), a.data(), n);
+            kv::limbs::sqr_basecase(ss.data(), a.data(), n);
+            ASSERT_EQ(fs, ss) << "sqr " << n;
+            LimbVec q1(a.size() - b.size() + 1), r1(b.size()), q2(q1.size()), r2(r1.size());
+            kv::limbs::divrem(q1.data(), r1.data(), a.data(), a.size(), b.data(), b.size());
+            kv::limbs::divrem_basecase(q2.data(), r2.data(), a.data(), a.size(), b.data(), b.size());
+            ASSERT_EQ(q1, q2) << "divrem " << n;
+            ASSERT_EQ(r1, r2) << "divrem " << n;
+        }
+}
