@@ -17,6 +17,9 @@ Print "a       = " + Str(a)
 Print "a + b   = " + Str(a + b)
 Print "b - a   = " + Str(b - a)
 Print "-a * 7  = " + Str(-a * 7)
+Print "a * b   = " + Str(a * b)
+Print "a / b   = " + Str(a / b) + " remainder " + Str(a - a / b * b)
+Print "b ^ 5   = " + Str(b ^ 5)
 Print "a > b   : " + CStr(a > b)
 
 Dim p As BigInteger = 1
@@ -38,6 +41,9 @@ Dim m As New BigInteger("170141183460469231731687303715884105727")   ' 2^127 - 1
 Print "2^127-1 prime: " + CStr(kvIsItPrime(m, 20))
 Print "2^127+1 prime: " + CStr(kvIsItPrime(m + 2, 20))
 Print "gcd(50!, 2^256) = " + Str(kvGCD(f, p))
+Dim g As New BigInteger, x As New BigInteger, y As New BigInteger
+kvExtendedGCD(x, y, g, f, p)      ' writes x, y and g: 50! x + 2^256 y = g
+Print "50! * " + Str(x) + " + 2^256 * " + Str(y) + " = " + Str(f * x + p * y)
 Print "inverse of 10 mod 2^127-1 (balanced) = " + Str(kvInvMod(New BigInteger(10), m))
 Print "isqrt(2^256) = " + Str(kvSqrtBI(p))
 Print "cube root of 50! = " + Str(kvNthRootBI(f, 3))
