@@ -359,14 +359,21 @@ TEST(NumberTheory, PrimesAccepted) {
     ResetSeed(20261216);
     const char* primes[] = {"2", "3", "5", "7", "65537", "2147483647", "18446744073709551557"};
     for (const char* p : primes) EXPECT_TRUE(IsProbablePrime(big(p), 20)) << p;
-    // Mersenne primes 2^p - 1 up to 386 decimal digits.
-    for (unsigned long p : {61ul, 89ul, 521ul, 607ul, 1279ul}) {
+    // Mersenne primes 2^p - 1 up to 664 decimal digits.
+    for (unsigned long p : {61ul, 89ul, 521ul, 607ul, 1279ul, 2203ul}) {
         Mpz m;
         mpz_ui_pow_ui(m, 2, p);
         mpz_sub_ui(m, m, 1);
         EXPECT_TRUE(IsProbablePrime(Int(m.v), 10)) << "2^" << p << "-1";
         mpz_add_ui(m, m, 2);  // 2^p + 1 is divisible by 3
         EXPECT_FALSE(IsProbablePrime(Int(m.v), 10)) << "2^" << p << "+1";
+    }
+    // The primes next to 10^300 and 10^320.
+    for (unsigned long e : {300ul, 320ul}) {
+        Mpz p;
+        mpz_ui_pow_ui(p, 10, e);
+        mpz_nextprime(p, p);
+        EXPECT_TRUE(IsProbablePrime(Int(p.v), 10)) << "prime after 10^" << e;
     }
     kvtest::Draw rnd(18);
     Mpz x;
