@@ -15,13 +15,7 @@ namespace {
 bool isZero(const BigInteger& x) { return x.size == 0; }
 bool isOne(const BigInteger& x) { return x.size == 1 && x.limbs[0] == 1; }
 
-int compareSmall(const BigInteger& x, std::int32_t v) {
-    BigInteger s{};
-    SetFromInt32(s, v);
-    const int c = CompareSigned(x, s);
-    ReleaseInteger(s);
-    return c;
-}
+bool isMinusOne(const BigInteger& x) { return x.size == -1 && x.limbs[0] == 1; }
 
 std::int32_t bitLength(const BigInteger& x) {
     const std::int32_t n = std::abs(x.size);
@@ -45,7 +39,6 @@ void mulRem(BigInteger& dest, const BigInteger& a, const BigInteger& b, const Bi
     Multiply(prod, a, b);
     DivRem(quot, dest, prod, n);
 }
-
 
 // One step of Euclid: (u, v) := (v, u - t*v) with t the truncated quotient.
 void euclidStep(ScratchInteger& u, ScratchInteger& v, BigInteger& t) {
@@ -308,7 +301,7 @@ bool MillerRabinTrial(const BigInteger& x) {
     CopyIntegerReserve(xm1, s);
     for (std::int64_t j = 0;; ++j) {
         if (j >= i) return true;
-        if (CompareSigned(y, xm1) == 0 || compareSmall(y, -1) == 0) return false;
+        if (CompareSigned(y, xm1) == 0 || isMinusOne(y)) return false;
         Multiply(sq, y, y);
         Modulo(y, sq, x);
     }
