@@ -104,6 +104,10 @@ void AssignLimbs(BigInteger& dest, const Limb* src, std::size_t n, bool negative
     dest.size = negative ? -static_cast<std::int32_t>(n) : static_cast<std::int32_t>(n);
 }
 
+std::size_t UsedSize(const BigInteger& a) {
+    return a.limbs ? limbs::normalizedSize(a.limbs, Magnitude(a)) : 0;
+}
+
 void Normalize(BigInteger& r) {
     SetSizeNormalized(r, r.limbs ? Magnitude(r) : 0, r.size < 0);
 }
@@ -175,8 +179,7 @@ void SetFromDouble(BigInteger& r, double x) {
 
 int CompareMagnitude(const BigInteger& a, const BigInteger& b) {
     // Tolerates unnormalized operands: top zero limbs do not count.
-    const std::size_t an = a.limbs ? limbs::normalizedSize(a.limbs, Magnitude(a)) : 0;
-    const std::size_t bn = b.limbs ? limbs::normalizedSize(b.limbs, Magnitude(b)) : 0;
+    const std::size_t an = UsedSize(a), bn = UsedSize(b);
     if (an != bn) return an < bn ? -1 : 1;
     return an ? limbs::cmp(a.limbs, b.limbs, an) : 0;
 }
@@ -333,7 +336,7 @@ bool ParseDecimal(BigInteger& r, const char* text) {
 }
 
 char* FormatDecimal(const BigInteger& x) {
-    const std::size_t n = Magnitude(x);
+    const std::size_t n = UsedSize(x);
     const std::size_t room = 16 * n + 10;
     const std::size_t needed = n ? limbs::decimalDigitsBound(n) + 2 : 2;
     char* out = static_cast<char*>(AllocateOrDie(room > needed ? room : needed));

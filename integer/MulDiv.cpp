@@ -149,9 +149,8 @@ struct Quotient {
 
 // |a| / |b| for |b| >= 1 limb and |a| >= |b| limbs, into scratch arrays that
 // stay valid until the next call.
-static Quotient DivideMagnitudes(const BigInteger& a, const BigInteger& b) {
+static Quotient DivideMagnitudes(const BigInteger& a, std::size_t an, const BigInteger& b, std::size_t bn) {
     static ScratchArray<Limb> qs, rs;
-    const std::size_t an = Magnitude(a), bn = Magnitude(b);
     const std::size_t qn = an - bn + 1;
     Limb* q = qs.get(qn);
     Limb* r = rs.get(bn);
@@ -160,33 +159,36 @@ static Quotient DivideMagnitudes(const BigInteger& a, const BigInteger& b) {
 }
 
 bool Divide(BigInteger& dest, const BigInteger& a, const BigInteger& b) {
-    const std::size_t an = Magnitude(a), bn = Magnitude(b);
+    const std::size_t an = UsedSize(a), bn = UsedSize(b);
     if (bn == 0) return false;
     if (an == 0 || an < bn) {
         SetZero(dest);
         return true;
     }
     if (bn == 1) {
-        DivideBySingleLimb(dest, a, b);
+        const bool bNeg = b.size < 0;
+        DivideBySmall(dest, a, b.limbs[0]);
+        if (bNeg) dest.size = -dest.size;
         return true;
     }
     const bool negative = (a.size < 0) != (b.size < 0);
-    const Quotient d = DivideMagnitudes(a, b);
+    const Quotient d = DivideMagnitudes(a, an, b, bn);
     AssignLimbs(dest, d.q, d.qn, negative);
     return true;
 }
 
 bool DivRem(BigInteger& q, BigInteger& r, const BigInteger& a, const BigInteger& b) {
-    const std::size_t an = Magnitude(a), bn = Magnitude(b);
+    const std::size_t an = UsedSize(a), bn = UsedSize(b);
     if (bn == 0) return false;
     if (an < bn) {  // includes a = 0
         CopyInteger(r, a);
+        Normalize(r);
         SetZero(q);
         return true;
     }
     const bool aNeg = a.size < 0;
     const bool negative = aNeg != (b.size < 0);
-    const Quotient d = DivideMagnitudes(a, b);
+    const Quotient d = DivideMagnitudes(a, an, b, bn);
     AssignLimbs(q, d.q, d.qn, negative);
     AssignLimbs(r, d.r, d.rn, aNeg);
     return true;
@@ -219,7 +221,7 @@ static void Balance(BigInteger& dest, const Limb* rm, std::size_t rn, bool aNeg,
 }
 
 static void ModuloMagnitude(BigInteger& dest, const BigInteger& a, const Limb* m, std::size_t mn) {
-    const std::size_t an = Magnitude(a);
+    const std::size_t an = UsedSize(a);
     const bool aNeg = a.size < 0;
     if (an < mn) {
         static ScratchArray<Limb> copy;
@@ -241,7 +243,7 @@ static void ModuloMagnitude(BigInteger& dest, const BigInteger& a, const Limb* m
 }
 
 void Modulo(BigInteger& dest, const BigInteger& a, const BigInteger& m) {
-    const std::size_t mn = Magnitude(m);
+    const std::size_t mn = UsedSize(m);
     if (mn == 0) return;
     if (a.size == 0) {
         SetZero(dest);

@@ -48,6 +48,9 @@ inline std::size_t Magnitude(const BigInteger& a) {
     return static_cast<std::size_t>(a.size < 0 ? -static_cast<std::int64_t>(a.size) : a.size);
 }
 inline bool IsNegative(const BigInteger& a) { return a.size < 0; }
+// |size| without top zero limbs: operands should be normalized, but the
+// kernels that need a non-zero top limb must not depend on it.
+std::size_t UsedSize(const BigInteger& a);
 
 // Limbs of r ready to receive a result of up to n limbs (n > 0); contents are
 // not kept. An allocation is reused only when it is not much larger than

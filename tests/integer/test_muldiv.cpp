@@ -439,3 +439,30 @@ TEST(SchoolbookKernels, AgainstGmp) {
         }
     }
 }
+
+// A caller that leaves zero limbs on top of an operand still gets exact
+// results: the division kernels need a non-zero top limb and must not see one.
+TEST(MulDiv, TopZeroLimbsInOperands) {
+    auto padded = [](Big& b, const char* dec, int extra) {
+        Set(b, dec);
+        const int n = b.r.size < 0 ? -b.r.size : b.r.size;
+        b.r.limbs = static_cast<Limb*>(std::realloc(b.r.limbs, (n + extra) * sizeof(Limb)));
+        for (int i = 0; i < extra; ++i) b.r.limbs[n + i] = 0;
+        b.r.capacity = n + extra;
+        b.r.size = b.r.size < 0 ? -(n + extra) : n + extra;
+    };
+    Big a, b, small, q, r;
+    padded(a, "-123456789012345678901234567890123", 2);
+    padded(b, "98765432109876543210", 3);
+    padded(small, "-7", 2);
+    ASSERT_TRUE(DivRem(q, r, a, b));
+    EXPECT_EQ(Format(q), "-1249999988609");
+    EXPECT_EQ(Format(r), "-37037052338271595233");
+    ASSERT_TRUE(Divide(q, a, small));
+    EXPECT_EQ(Format(q), "17636684144620811271604938270017");
+    Modulo(r, a, b);
+    EXPECT_EQ(Format(r), "-37037052338271595233");
+    Multiply(q, a, small);
+    EXPECT_EQ(Format(q), "864197523086419752308641975230861");
+    EXPECT_EQ(Format(a), "-123456789012345678901234567890123");
+}
