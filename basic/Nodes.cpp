@@ -9,52 +9,6 @@ namespace basic {
 
 // --- host value helpers
 
-bool isIntegerKind(TypeKind k) {
-    switch (k) {
-    case TypeKind::Integer: case TypeKind::Int8: case TypeKind::UInt8: case TypeKind::Int16:
-    case TypeKind::UInt16: case TypeKind::Int32: case TypeKind::UInt32: case TypeKind::Int64:
-    case TypeKind::UInt64:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool isSignedKind(TypeKind k) {
-    return k == TypeKind::Integer || k == TypeKind::Int8 || k == TypeKind::Int16 || k == TypeKind::Int32 ||
-           k == TypeKind::Int64;
-}
-
-int bitWidth(TypeKind k) {
-    switch (k) {
-    case TypeKind::Int8: case TypeKind::UInt8: return 8;
-    case TypeKind::Int16: case TypeKind::UInt16: return 16;
-    case TypeKind::Integer: case TypeKind::Int32: case TypeKind::UInt32: return 32;
-    default: return 64;
-    }
-}
-
-Value makeInteger(TypeKind k, std::uint64_t bits) {
-    int w = bitWidth(k);
-    if (w < 64) bits &= (std::uint64_t{1} << w) - 1;
-    if (!isSignedKind(k)) return Value::unsignedInt(bits, k);
-    if (w < 64 && (bits >> (w - 1)) & 1) bits |= ~std::uint64_t{0} << w;
-    return Value::integer(static_cast<std::int64_t>(bits), k);
-}
-
-std::uint64_t integerBits(const Value& v) {
-    return isSignedKind(v.kind) ? static_cast<std::uint64_t>(v.i) : v.u;
-}
-
-__int128 integerValue(const Value& v) {
-    return isSignedKind(v.kind) ? static_cast<__int128>(v.i) : static_cast<__int128>(v.u);
-}
-
-double toDouble(const Value& v) {
-    if (v.kind == TypeKind::Double) return v.d;
-    return isSignedKind(v.kind) ? static_cast<double>(v.i) : static_cast<double>(v.u);
-}
-
 Value defaultValue(TypeRef t) {
     if (isIntegerKind(t.kind)) return makeInteger(t.kind, 0);
     switch (t.kind) {
