@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 namespace kv {
 void* AllocateOrDie(std::size_t bytes);  // BigInteger.cpp: failure ends the process with status 1
@@ -42,6 +43,17 @@ void divrem_basecase(Limb* q, Limb* r, const Limb* a, size_t an, const Limb* d, 
 void mul(Limb* r, const Limb* a, size_t an, const Limb* b, size_t bn);  // an >= bn >= 1, r: an+bn limbs
 void sqr(Limb* r, const Limb* a, size_t n);                                // r: 2n limbs
 void divrem(Limb* q, Limb* r, const Limb* a, size_t an, const Limb* d, size_t dn);  // as divrem_basecase, dn >= 1
+
+// memcpy, memset and memmove that accept an empty (possibly null) range.
+inline void copyBytes(void* d, const void* s, size_t n) {
+    if (n) std::memcpy(d, s, n);
+}
+inline void fillBytes(void* d, int v, size_t n) {
+    if (n) std::memset(d, v, n);
+}
+inline void moveBytes(void* d, const void* s, size_t n) {
+    if (n) std::memmove(d, s, n);
+}
 
 // ---- 64-bit word kernels: the fast algorithms work on pairs of limbs ----
 // A span of n limbs is the same bytes as ceil(n/2) words with the top half of

@@ -155,8 +155,8 @@ void invert(Word* v, const Word* d, size_t n) {
     }
     size_t en = normalizedSize(p, n + h + 1);
     // v = vh B^(n-h) + vh*e / B^(2h); the lowest h-1 words of e cannot reach the result
-    std::memset(v, 0, (n - h) * sizeof(Word));
-    std::memcpy(v + n - h, vh, (h + 1) * sizeof(Word));
+    fillBytes(v, 0, (n - h) * sizeof(Word));
+    copyBytes(v + n - h, vh, (h + 1) * sizeof(Word));
     if (en <= h - 1) return;
     const Word* et = p + (h - 1);
     size_t etn = en - (h - 1);
@@ -179,7 +179,7 @@ void newtonBlock(Word* qp, Word* np, const Word* dp, size_t n, const Word* v, Wo
     if (qhat[n]) {
         for (size_t i = 0; i < n; ++i) qp[i] = ~Word(0);
     } else {
-        std::memcpy(qp, qhat, n * sizeof(Word));
+        copyBytes(qp, qhat, n * sizeof(Word));
     }
     size_t M = ntt_size(n + 2);
     if (n >= kNttThreshold && M < 2 * n) {
@@ -188,7 +188,7 @@ void newtonBlock(Word* qp, Word* np, const Word* dp, size_t n, const Word* v, Wo
         mul_ntt_wrap(tp, qp, n, dp, n, M);
         Word c = add(np, np, M, np + M, 2 * n - M);
         while (c) c = add_1(np, np, M, c);
-        std::memset(np + M, 0, (2 * n - M) * sizeof(Word));
+        fillBytes(np + M, 0, (2 * n - M) * sizeof(Word));
         if (sub_n(np, np, tp, M)) sub_1(np, np, M, 1);
         // a set top bit is a negative remainder r = x + 1 - B^M
         const Word sign = Word(1) << 63;
@@ -229,18 +229,18 @@ void newtonShortQuotient(Word* qp, Word* np, size_t nn, const Word* dp, size_t d
     Word* top = w.get();
     Word* q = top + 2 * t;
     Word* prod = q + t;
-    std::memset(top, 0, 2 * t * sizeof(Word));
-    std::memcpy(top, np + nn - (qn + t), (qn + t) * sizeof(Word));
+    fillBytes(top, 0, 2 * t * sizeof(Word));
+    copyBytes(top, np + nn - (qn + t), (qn + t) * sizeof(Word));
     newtonDivQr(q, top, 2 * t, dp + dn - t, t);
     // q has t words; anything at or above B^qn is an over-estimate
     if (normalizedSize(q + qn, t - qn) != 0)
         for (size_t i = 0; i < qn; ++i) q[i] = ~Word(0);
-    std::memcpy(qp, q, qn * sizeof(Word));
+    copyBytes(qp, q, qn * sizeof(Word));
     size_t qs = normalizedSize(qp, qn);
     Word cy = 0;
     if (qs) {
         mul(prod, dp, dn, qp, qs);
-        std::memset(prod + dn + qs, 0, (nn - dn - qs) * sizeof(Word));
+        fillBytes(prod + dn + qs, 0, (nn - dn - qs) * sizeof(Word));
         cy = sub_n(np, np, prod, nn);
     }
     while (cy) {
@@ -277,12 +277,12 @@ Word newtonDivQr(Word* qp, Word* np, size_t nn, const Word* dp, size_t dn, bool 
     size_t i = qn - k;
     if (k < dn) {
         // the first, partial block as a full one with zero words on top
-        std::memset(pad, 0, 2 * dn * sizeof(Word));
-        std::memcpy(pad, np + i, (dn + k) * sizeof(Word));
+        fillBytes(pad, 0, 2 * dn * sizeof(Word));
+        copyBytes(pad, np + i, (dn + k) * sizeof(Word));
         newtonBlock(qpad, pad, dp, dn, v, tp);
-        std::memcpy(qp + i, qpad, k * sizeof(Word));
-        std::memcpy(np + i, pad, dn * sizeof(Word));
-        std::memset(np + i + dn, 0, k * sizeof(Word));
+        copyBytes(qp + i, qpad, k * sizeof(Word));
+        copyBytes(np + i, pad, dn * sizeof(Word));
+        fillBytes(np + i + dn, 0, k * sizeof(Word));
     } else {
         newtonBlock(qp + i, np + i, dp, dn, v, tp);
     }
@@ -309,9 +309,9 @@ void divideWith(Method method, Word* q, Word* r, const Word* a, size_t an, const
         np[an] = lshift(np, a, an, s);
         lshift(dp, d, dn, s);
     } else {
-        std::memcpy(np, a, an * sizeof(Word));
+        copyBytes(np, a, an * sizeof(Word));
         np[an] = 0;
-        std::memcpy(dp, d, dn * sizeof(Word));
+        copyBytes(dp, d, dn * sizeof(Word));
     }
     // the extra top word is below the divisor's top word, so the top
     // quotient word of an+1 by dn words is zero; without it the division
@@ -319,7 +319,7 @@ void divideWith(Method method, Word* q, Word* r, const Word* a, size_t an, const
     if (np[an]) method(q, np, an + 1, dp, dn);
     else q[an - dn] = method(q, np, an, dp, dn);
     if (s) rshift(r, np, dn, s);
-    else std::memcpy(r, np, dn * sizeof(Word));
+    else copyBytes(r, np, dn * sizeof(Word));
 }
 
 Word sbMethod(Word* qp, Word* np, size_t nn, const Word* dp, size_t dn) { return sbDivQr(qp, np, nn, dp, dn); }

@@ -32,7 +32,7 @@ struct WordBuf {
 
 void load(Word* w, const Limb* a, size_t n) {
     w[words(n) - 1] = 0;
-    std::memcpy(w, a, n * sizeof(Limb));
+    copyBytes(w, a, n * sizeof(Limb));
 }
 
 } // namespace
@@ -50,7 +50,7 @@ void mul(Limb* r, const Limb* a, size_t an, const Limb* b, size_t bn) {
         load(wb, b, bn);
         w64::mul(wr, wa, aw, wb, bw);
     }
-    std::memcpy(r, wr, (an + bn) * sizeof(Limb));
+    copyBytes(r, wr, (an + bn) * sizeof(Limb));
 }
 
 void sqr(Limb* r, const Limb* a, size_t n) {
@@ -60,7 +60,7 @@ void sqr(Limb* r, const Limb* a, size_t n) {
     Word* wr = wa + aw;
     load(wa, a, n);
     w64::sqr(wr, wa, aw);
-    std::memcpy(r, wr, 2 * n * sizeof(Limb));
+    copyBytes(r, wr, 2 * n * sizeof(Limb));
 }
 
 void divrem(Limb* q, Limb* r, const Limb* a, size_t an, const Limb* d, size_t dn) {
@@ -77,8 +77,8 @@ void divrem(Limb* q, Limb* r, const Limb* a, size_t an, const Limb* d, size_t dn
     load(wa, a, an);
     load(wd, d, dn);
     w64::divrem(wq, wr, wa, aw, wd, dw);
-    std::memcpy(q, wq, (an - dn + 1) * sizeof(Limb));
-    std::memcpy(r, wr, dn * sizeof(Limb));
+    copyBytes(q, wq, (an - dn + 1) * sizeof(Limb));
+    copyBytes(r, wr, dn * sizeof(Limb));
 }
 
 } // namespace kv::limbs

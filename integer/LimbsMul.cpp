@@ -444,7 +444,7 @@ void karatsuba(Word* r, const Word* a, size_t an, const Word* b, size_t bn, Word
     }
     // middle = z0 + z2 -/+ z1, added at offset h
     size_t z2n = a1n + b1n;
-    std::memcpy(t, r, 2 * h * sizeof(Word));
+    copyBytes(t, r, 2 * h * sizeof(Word));
     t[2 * h] = add(t, t, 2 * h, r + 2 * h, z2n);
     if (neg) t[2 * h] += add_n(t, t, z1, 2 * h);
     else t[2 * h] -= sub_n(t, t, z1, 2 * h);
@@ -497,8 +497,8 @@ bool evalPm1(Word* p1, Word* m1, const Word* a, size_t k, size_t a2n) {
 // a0 + 2 a1 + 4 a2, k+1 words.
 void eval2(Word* r, const Word* a, size_t k, size_t a2n, Word* tmp) {
     // ((a2 * 2) + a1) * 2 + a0
-    std::memcpy(tmp, a + 2 * k, a2n * sizeof(Word));
-    std::memset(tmp + a2n, 0, (k + 1 - a2n) * sizeof(Word));
+    copyBytes(tmp, a + 2 * k, a2n * sizeof(Word));
+    fillBytes(tmp + a2n, 0, (k + 1 - a2n) * sizeof(Word));
     lshift(tmp, tmp, k + 1, 1);
     add(tmp, tmp, k + 1, a + k, k);
     lshift(tmp, tmp, k + 1, 1);
@@ -569,7 +569,7 @@ void toom3(Word* r, const Word* a, size_t an, const Word* b, size_t bn, Word* ws
     sub_n(t1, t1, t3, L);
     // r = v0 + t1 B^k + t2 B^2k + t3 B^3k + vinf B^4k; the gap between v0 and vinf is zero
     size_t total = an + bn;
-    std::memset(r + 2 * k, 0, (2 * k) * sizeof(Word));
+    fillBytes(r + 2 * k, 0, (2 * k) * sizeof(Word));
     auto addAt = [&](const Word* c, size_t off) {
         size_t len = std::min(L, total - off);
         add(r + off, r + off, total - off, c, len);

@@ -48,7 +48,7 @@ void writeChunk(char* out, Word v, size_t digits) {
 void toDec(char* out, const Word* x, size_t xn, size_t width) {
     xn = w64::normalizedSize(x, xn);
     if (xn == 0) {
-        std::memset(out, '0', width);
+        fillBytes(out, '0', width);
         return;
     }
     size_t k = 0;
@@ -58,7 +58,7 @@ void toDec(char* out, const Word* x, size_t xn, size_t width) {
     if (xn < w64::kRadixDcThreshold || 2 * p.size() > xn || L >= width) {
         Workspace w(xn);
         Word* t = w.get();
-        std::memcpy(t, x, xn * sizeof(Word));
+        copyBytes(t, x, xn * sizeof(Word));
         size_t pos = width;
         while (xn > 0) {
             Word rem = w64::divrem_1(t, t, xn, kTen19);
@@ -67,7 +67,7 @@ void toDec(char* out, const Word* x, size_t xn, size_t width) {
             writeChunk(out + pos - take, rem, take);
             pos -= take;
         }
-        std::memset(out, '0', pos);
+        fillBytes(out, '0', pos);
         return;
     }
     size_t pn = p.size(), qn = xn - pn + 1;
@@ -115,14 +115,14 @@ size_t fromDec(Word* r, const char* s, size_t len) {
     size_t pn = p.size();
     size_t rn = hn + pn;
     if (hn == 0) {
-        std::memcpy(r, lo, ln * sizeof(Word));
+        copyBytes(r, lo, ln * sizeof(Word));
         return ln;
     }
     if (hn >= pn) w64::mul(r, hi, hn, p.data(), pn);
     else w64::mul(r, p.data(), pn, hi, hn);
     if (ln) {
         if (rn < ln) {  // cannot happen for hi > 0, kept for safety of the add below
-            std::memset(r + rn, 0, (ln - rn) * sizeof(Word));
+            fillBytes(r + rn, 0, (ln - rn) * sizeof(Word));
             rn = ln;
         }
         if (w64::add(r, r, rn, lo, ln)) r[rn++] = 1;
@@ -144,12 +144,12 @@ size_t toDecimal(char* out, const Limb* a, size_t n) {
     Workspace w(aw);
     Word* x = w.get();
     x[aw - 1] = 0;
-    std::memcpy(x, a, n * sizeof(Limb));
+    copyBytes(x, a, n * sizeof(Limb));
     size_t width = paddedWidth(n);
     toDec(out, x, aw, width);
     size_t z = 0;
     while (z + 1 < width && out[z] == '0') ++z;
-    std::memmove(out, out + z, width - z);
+    moveBytes(out, out + z, width - z);
     return width - z;
 }
 
@@ -161,7 +161,7 @@ size_t fromDecimal(Limb* r, const char* digits, size_t len) {
     size_t rn = fromDec(w.get(), digits, len);
     size_t n = 2 * rn;
     if (n && (w.get()[rn - 1] >> 32) == 0) --n;
-    std::memcpy(r, w.get(), n * sizeof(Limb));
+    copyBytes(r, w.get(), n * sizeof(Limb));
     return n;
 }
 

@@ -23,7 +23,7 @@ void trim(Vec& v) { v.resize(w64::normalizedSize(v.data(), v.size())); }
 
 Vec wordsOf(const Limb* a, size_t n) {
     Vec v((n + 1) / 2, 0);
-    std::memcpy(v.data(), a, n * sizeof(Limb));
+    copyBytes(v.data(), a, n * sizeof(Limb));
     trim(v);
     return v;
 }
@@ -31,7 +31,7 @@ Vec wordsOf(const Limb* a, size_t n) {
 size_t storeLimbs(Limb* r, const Vec& v) {
     size_t n = 2 * v.size();
     if (n && (v.back() >> 32) == 0) --n;
-    std::memcpy(r, v.data(), n * sizeof(Limb));
+    copyBytes(r, v.data(), n * sizeof(Limb));
     return n;
 }
 
@@ -121,18 +121,18 @@ void sqrtRem(Vec& s, Vec& r, const Word* a, size_t m) {
     sqrtRem(s1, r1, a + 2 * k, h);
     // (q, u) = divrem(r1 B^k + a1, 2 s1)
     Vec num(r1.size() + k);
-    std::memcpy(num.data(), a + k, k * sizeof(Word));
-    std::memcpy(num.data() + k, r1.data(), r1.size() * sizeof(Word));
+    copyBytes(num.data(), a + k, k * sizeof(Word));
+    copyBytes(num.data() + k, r1.data(), r1.size() * sizeof(Word));
     trim(num);
     Vec u;
     Vec q = divVec(num, addVec(s1, s1), &u);
     // s = s1 B^k + q; r = u B^k + a0 - q^2, one step down when negative
     Vec sh(s1.size() + k, 0);
-    std::memcpy(sh.data() + k, s1.data(), s1.size() * sizeof(Word));
+    copyBytes(sh.data() + k, s1.data(), s1.size() * sizeof(Word));
     s = addVec(sh, q);
     Vec x(u.size() + k, 0);
-    std::memcpy(x.data(), a, k * sizeof(Word));
-    std::memcpy(x.data() + k, u.data(), u.size() * sizeof(Word));
+    copyBytes(x.data(), a, k * sizeof(Word));
+    copyBytes(x.data() + k, u.data(), u.size() * sizeof(Word));
     trim(x);
     Vec q2 = mulVec(q, q);
     while (cmpVec(x, q2) < 0) {
@@ -151,7 +151,7 @@ Vec sqrtRec(const Vec& a) {
     unsigned lead = __builtin_clzll(a.back()) + (a.size() % 2 ? 64 : 0);
     unsigned c = lead / 2;  // 2c leading bits moved out, top word >= B/4
     size_t words = 2 * c / 64, bits = 2 * c % 64;
-    std::memcpy(x.data() + words, a.data(), a.size() * sizeof(Word));
+    copyBytes(x.data() + words, a.data(), a.size() * sizeof(Word));
     if (bits) w64::lshift(x.data(), x.data(), 2 * m, unsigned(bits));
     Vec s, r;
     sqrtRem(s, r, x.data(), m);
@@ -303,7 +303,7 @@ void redc(Word* r, Word* t, const Modulus& M) {
         if (c1) hiCarry += w64::add_1(t + i + n + 1, t + i + n + 1, n - i - 1, 1);
     }
     if (hiCarry || w64::cmp(t + n, m, n) >= 0) w64::sub_n(r, t + n, m, n);
-    else std::memcpy(r, t + n, n * sizeof(Word));
+    else copyBytes(r, t + n, n * sizeof(Word));
 }
 
 void montMul(Word* r, const Word* x, const Word* y, const Modulus& M, Word* t) {
@@ -318,7 +318,7 @@ void montMul(Word* r, const Word* x, const Word* y, const Modulus& M, Word* t) {
 void toMontgomery(Word* r, const Vec& x, const Modulus& M) {
     size_t n = M.n;
     Vec t(n + x.size(), 0);
-    std::memcpy(t.data() + n, x.data(), x.size() * sizeof(Word));
+    copyBytes(t.data() + n, x.data(), x.size() * sizeof(Word));
     Vec q(t.size() - n + 1);
     w64::divrem(q.data(), r, t.data(), t.size(), M.m.data(), n);
 }
@@ -377,14 +377,14 @@ Vec powmodVec(const Vec& b, const Vec& e, const Vec& m) {
             for (size_t j = 0; j < len; ++j) montMul(acc, acc, acc, M, t);
             montMul(acc, acc, table + (val >> 1) * n, M, t);
         } else {
-            std::memcpy(acc, table + (val >> 1) * n, n * sizeof(Word));
+            copyBytes(acc, table + (val >> 1) * n, n * sizeof(Word));
             started = true;
         }
         i -= len;
     }
     // leave Montgomery form: multiply by 1
-    std::memset(t, 0, (2 * n + 1) * sizeof(Word));
-    std::memcpy(t, acc, n * sizeof(Word));
+    fillBytes(t, 0, (2 * n + 1) * sizeof(Word));
+    copyBytes(t, acc, n * sizeof(Word));
     redc(tmp, t, M);
     Vec r(tmp, tmp + n);
     trim(r);
@@ -419,14 +419,14 @@ size_t factorial(Limb* r, std::uint32_t x) {
     size_t wshift = twos / 64, bshift = twos % 64;
     Vec out(odd.size() + wshift + 1, 0);
     if (bshift) out.back() = w64::lshift(out.data() + wshift, odd.data(), odd.size(), unsigned(bshift));
-    else std::memcpy(out.data() + wshift, odd.data(), odd.size() * sizeof(Word));
+    else copyBytes(out.data() + wshift, odd.data(), odd.size() * sizeof(Word));
     trim(out);
     return storeLimbs(r, out);
 }
 
 size_t powmod(Limb* r, const Limb* b, size_t bn, const Limb* e, size_t en, const Limb* m, size_t mn) {
     Vec rv = powmodVec(wordsOf(b, bn), wordsOf(e, en), wordsOf(m, mn));
-    std::memset(r, 0, mn * sizeof(Limb));
+    fillBytes(r, 0, mn * sizeof(Limb));
     return storeLimbs(r, rv);
 }
 
