@@ -197,13 +197,13 @@ std::int32_t FloatTopBit(const BigFloat& x) {
 namespace {
 
 // A magnitude as it is after rounding to the current precision.
-struct Magnitude_ {
+struct RoundedMagnitude {
     const Limb* p;
     std::size_t n;
     std::int64_t e;
 };
 
-Magnitude_ Rounded(const BigFloat& x, ScratchFloat& s) {
+RoundedMagnitude Rounded(const BigFloat& x, ScratchFloat& s) {
     const std::size_t n = LimbCount(x.mantissa);
     if (n <= static_cast<std::size_t>(precisionWords)) return {x.mantissa.limbs, n, x.exponent};
     FloatCopy(s, x);
@@ -213,13 +213,13 @@ Magnitude_ Rounded(const BigFloat& x, ScratchFloat& s) {
 }
 
 // Limb j of the magnitude shifted left by s bits (s < 32, no bits lost on top).
-Limb ShiftedLimb(const Magnitude_& v, unsigned s, std::size_t j) {
+Limb ShiftedLimb(const RoundedMagnitude& v, unsigned s, std::size_t j) {
     Limb l = v.p[j] << s;
     if (s && j > 0) l |= v.p[j - 1] >> (32 - s);
     return l;
 }
 
-int CompareRounded(const Magnitude_& a, const Magnitude_& b) {
+int CompareRounded(const RoundedMagnitude& a, const RoundedMagnitude& b) {
     const unsigned sa = std::countl_zero(a.p[a.n - 1]), sb = std::countl_zero(b.p[b.n - 1]);
     const std::int64_t ta = 32 * static_cast<std::int64_t>(a.n) + a.e - sa;
     const std::int64_t tb = 32 * static_cast<std::int64_t>(b.n) + b.e - sb;
@@ -259,7 +259,7 @@ namespace {
 
 // result = x + (negateY ? -y : y), with the doubling, cutoff and alignment
 // rules that bound the work by the precision rather than the exponent gap.
-void AddSigned_(BigFloat& result, const BigFloat& x, const BigFloat& y, bool negateY) {
+void AddOrSubtract(BigFloat& result, const BigFloat& x, const BigFloat& y, bool negateY) {
     if (FloatIsZero(x)) {
         FloatCopy(result, y);
         if (negateY) result.mantissa.size = -result.mantissa.size;
@@ -364,8 +364,8 @@ void AddSigned_(BigFloat& result, const BigFloat& x, const BigFloat& y, bool neg
 
 } // namespace
 
-void FloatAdd(BigFloat& result, const BigFloat& x, const BigFloat& y) { AddSigned_(result, x, y, false); }
-void FloatSub(BigFloat& result, const BigFloat& x, const BigFloat& y) { AddSigned_(result, x, y, true); }
+void FloatAdd(BigFloat& result, const BigFloat& x, const BigFloat& y) { AddOrSubtract(result, x, y, false); }
+void FloatSub(BigFloat& result, const BigFloat& x, const BigFloat& y) { AddOrSubtract(result, x, y, true); }
 
 // ---------------------------------------------------------------- product, quotient, power
 
@@ -605,7 +605,7 @@ void FloatRound(BigFloat& result, const BigFloat& x) {
 bool FloatIsInteger(const BigFloat& x) {
     if (LimbCount(x.mantissa) == 0) return true;
     static ScratchFloat s;
-    const Magnitude_ m = Rounded(x, s);
+    const RoundedMagnitude m = Rounded(x, s);
     if (m.e >= 0) return true;
     // Exact test: every bit below the binary point is zero. For rounded
     // mantissas (no zero low limbs) this is the lowest-limb test.

@@ -62,6 +62,8 @@ public:
     Float& operator-=(const Float& b) { FloatSub(r_, r_, b.r_); return *this; }
     Float& operator*=(const Float& b) { FloatMul(r_, r_, b.r_); return *this; }
     Float& operator/=(const Float& b) { FloatDiv(r_, r_, b.r_); return *this; }
+    Float& operator++() { FloatAdd(r_, r_, 1.0); return *this; }  // the Double 1
+    Float& operator--() { FloatSub(r_, r_, 1.0); return *this; }
 
     // Comparisons at the working precision (FloatCompare), no tolerance.
     friend int compare(const Float& a, const Float& b) { return FloatCompare(a.r_, b.r_); }

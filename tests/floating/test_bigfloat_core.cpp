@@ -428,6 +428,8 @@ TEST(FloatStreams, WriteOutputDigitsAndReadOneWord) {
     in >> a >> b;
     EXPECT_EQ(a.str(), "25");
     EXPECT_EQ(b.str(), "0") << "unreadable text leaves zero";
+    EXPECT_EQ((++a).str(), "26");
+    EXPECT_EQ((--(--a)).str(), "24");
 }
 
 } // namespace
