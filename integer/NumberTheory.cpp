@@ -8,6 +8,8 @@
 #include "integer/MulDiv.h"
 #include "integer/Random.h"
 #include "integer/Scratch.h"
+#include "integer/Limbs.h"
+#include "integer/Thresholds.h"
 
 namespace kv {
 namespace {
@@ -249,7 +251,7 @@ bool InverseModulo(BigInteger& dest, const BigInteger& x, const BigInteger& n) {
 }
 
 void PowerModulo(BigInteger& dest, const BigInteger& b, const BigInteger& m, std::int32_t k, const BigInteger& n) {
-    static ScratchInteger p, q, e, quot;
+    static ScratchInteger p, e, quot;
     if (m.size < 0) return;
     if (n.size <= 0 || (isZero(b) && isZero(m)) || isOne(n)) {
         SetFromInt32(dest, 0);
@@ -276,13 +278,18 @@ void PowerModulo(BigInteger& dest, const BigInteger& b, const BigInteger& m, std
         }
         ShiftRight(e, m, static_cast<std::int32_t>(shift));
     }
-    setOne(q);
-    const std::int32_t bits = bitLength(e);
-    for (std::int32_t i = 0; i < bits; ++i) {
-        if ((e.v.limbs[i / 32] >> (i % 32)) & 1) mulRem(q, q, p, n);
-        if (i + 1 < bits) mulRem(p, p, p, n);
+    if (isZero(p)) {
+        SetFromInt32(dest, 0);
+        return;
     }
-    CopyInteger(dest, q);
+    // |p|^e mod n by Montgomery products; only an odd e keeps the sign of a
+    // negative p, as the truncated remainders of the square-and-multiply
+    // loop do (every later factor is a square).
+    static ScratchArray<Limb> out;
+    const std::size_t nn = Magnitude(n);
+    Limb* r = out.get(nn);
+    const std::size_t rn = limbs::powmod(r, p.v.limbs, Magnitude(p), e.v.limbs, Magnitude(e), n.limbs, nn);
+    AssignLimbs(dest, r, rn, p.v.size < 0 && (e.v.limbs[0] & 1));
 }
 
 bool MillerRabinTrial(const BigInteger& x) {
@@ -345,6 +352,13 @@ void IntegerSqrt(BigInteger& dest, const BigInteger& x) {
         SetFromInt32(dest, 0);
         return;
     }
+    if (static_cast<std::size_t>(x.size) >= limbs::w64::kSqrtLimbs) {
+        static ScratchArray<Limb> root;
+        const std::size_t n = Magnitude(x);
+        Limb* s = root.get((n + 1) / 2 + 1);
+        AssignLimbs(dest, s, limbs::sqrt(s, x.limbs, n), false);
+        return;
+    }
     // Newton's step from a start within a factor of two of the root; once it
     // is at or above the root it decreases to it, or alternates between the
     // root and the root + 1.
@@ -403,6 +417,12 @@ void IntegerNthRoot(BigInteger& dest, const BigInteger& x, std::int32_t n) {
 void Factorial(BigInteger& dest, const BigInteger& x) {
     static ScratchInteger p, acc, group;
     if (x.size < 0) return;
+    if (x.size == 1 && x.limbs[0] >= limbs::w64::kFactorialArgument) {
+        static ScratchArray<Limb> out;
+        Limb* r = out.get(limbs::factorialSizeBound(x.limbs[0]));
+        AssignLimbs(dest, r, limbs::factorial(r, x.limbs[0]), false);
+        return;
+    }
     setOne(acc);
     if (x.size <= 1) {
         // Factors are gathered into one limb before each multiplication.
