@@ -163,6 +163,7 @@ private:
     void radixNumber(Pos p) {
         char r = static_cast<char>(std::tolower(static_cast<unsigned char>(peek(1))));
         int base = r == 'h' ? 16 : r == 'b' ? 2 : 8;
+        std::size_t start = i_;
         i_ += 2;
         std::size_t b = i_;
         while (std::isxdigit(static_cast<unsigned char>(peek(0)))) ++i_;
@@ -175,7 +176,7 @@ private:
         Token t;
         t.kind = Tok::Integer;
         t.pos = p;
-        t.text = "&" + std::string(1, r) + digits;
+        t.text = std::string(src_.substr(start, i_ - start));
         t.ival = v;
         out_.push_back(std::move(t));
     }
