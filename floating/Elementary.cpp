@@ -51,6 +51,18 @@ template <class Compute> void FromCache(BigFloat& result, Cached& c, Compute com
     FloatNormalize(result);
 }
 
+// Adds term, then next(j) for j = 2, 3, ... makes the following term, until
+// the sum stops changing at the working precision.
+template <class Next> void SumSeries(BigFloat& sum, const BigFloat& term, Next next) {
+    static ScratchFloat following;
+    for (std::int64_t j = 2;; ++j) {
+        FloatAdd(following, sum, term);
+        if (FloatCompare(following, sum) == 0) return;
+        std::swap(sum, following.v);
+        next(j);
+    }
+}
+
 // Bailey-Borwein-Plouffe: sum of 16^-k (4/(8k+1) - 2/(8k+4) - 1/(8k+5) - 1/(8k+6)).
 void ComputePi(BigFloat& s) {
     static ScratchFloat prev, power, t, u, d, c4, c2, c47, c15;
@@ -78,30 +90,22 @@ void ComputePi(BigFloat& s) {
 
 // e = 1 + 1 + 1/2 + 1/6 + ...
 void ComputeE(BigFloat& sum) {
-    static ScratchFloat term, next, d;
+    static ScratchFloat term, d;
     FloatCopy(sum, FloatConstOne());
     FloatCopy(term, FloatConstOne());
-    for (std::int64_t j = 2;; ++j) {
-        FloatAdd(next, sum, term);
-        if (FloatCompare(next, sum) == 0) break;
-        std::swap(sum, next.v);
-        FloatDiv(term, term, SmallInt(d, j));
-    }
+    SumSeries(sum, term, [&](std::int64_t j) { FloatDiv(term, term, SmallInt(d, j)); });
 }
 
 // ln 2 = sum of 2^-k / k.
 void ComputeLn2(BigFloat& sum) {
-    static ScratchFloat term, power, next, d;
+    static ScratchFloat term, power, d;
     FloatSetZero(sum);
     FloatCopy(term, FloatConstHalf());
     FloatCopy(power, FloatConstHalf());
-    for (std::int64_t j = 2;; ++j) {
-        FloatAdd(next, sum, term);
-        if (FloatCompare(next, sum) == 0) break;
-        std::swap(sum, next.v);
+    SumSeries(sum, term, [&](std::int64_t j) {
         FloatMul(power, power, FloatConstHalf());
         FloatDiv(term, power, SmallInt(d, j));
-    }
+    });
 }
 
 } // namespace
@@ -158,7 +162,7 @@ void FloatExp(BigFloat& result, const BigFloat& x) {
         FloatCopy(result, FloatConstOne());
         return;
     }
-    static ScratchFloat q, p, E, sum, term, next, d;
+    static ScratchFloat q, p, E, sum, term, d;
     FloatFloor(q, x);
     std::int32_t n;
     if (!FloatAsInt32(q, n)) {
@@ -172,20 +176,17 @@ void FloatExp(BigFloat& result, const BigFloat& x) {
     FloatPowInt(E, E, n);
     FloatSetZero(sum);
     FloatCopy(term, FloatConstOne());
-    for (std::int64_t k = 1;; ++k) {
-        FloatAdd(next, sum, term);
-        if (FloatCompare(next, sum) == 0) break;
-        std::swap(sum.v, next.v);
+    SumSeries(sum, term, [&](std::int64_t j) {
         FloatMul(term, term, p);
-        FloatDiv(term, term, SmallInt(d, k));
-    }
+        FloatDiv(term, term, SmallInt(d, j - 1));
+    });
     FloatMul(result, E, sum);
 }
 
 void FloatLog(BigFloat& result, const BigFloat& x) {
     if (FloatIsNegative(x) || FloatIsZero(x)) return;
     static DoubleConstant threeQuarters(0.75), threeHalves(1.5);
-    static ScratchFloat y, t, sum, term, power, next, L, d;
+    static ScratchFloat y, t, sum, term, power, L, d;
     std::int64_t i = 0;
     if (FloatCompare(x, threeQuarters) < 0 || FloatCompare(x, threeHalves) >= 0) {
         // y = 2^-i x is exact: the power of two has mantissa 1.
@@ -204,13 +205,10 @@ void FloatLog(BigFloat& result, const BigFloat& x) {
     FloatSetZero(sum);
     FloatCopy(term, t);
     FloatCopy(power, t);
-    for (std::int64_t j = 2;; ++j) {
-        FloatAdd(next, sum, term);
-        if (FloatCompare(next, sum) == 0) break;
-        std::swap(sum.v, next.v);
+    SumSeries(sum, term, [&](std::int64_t j) {
         FloatMul(power, power, t);
         FloatDiv(term, power, SmallInt(d, j));
-    }
+    });
     if (i != 0) {
         FloatLn2(L);
         FloatMul(L, L, SmallInt(d, i < 0 ? -i : i));
