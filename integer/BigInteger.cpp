@@ -212,13 +212,16 @@ static void AddWithSigns(BigInteger& dest, const BigInteger& a, bool aNeg,
         const BigInteger& y = aLonger ? b : a;
         const std::size_t xn = aLonger ? an : bn, yn = aLonger ? bn : an;
         Limb* r = aliased ? GrowKeep(dest, xn + 1) : DestinationLimbs(dest, xn + 1);
-        Limb carry = yn ? limbs::add(r, x.limbs, xn, y.limbs, yn)
-                        : (x.limbs != r ? (std::memcpy(r, x.limbs, xn * sizeof(Limb)), Limb{0}) : Limb{0});
-        r[xn] = carry;
+        if (yn) {
+            r[xn] = limbs::add(r, x.limbs, xn, y.limbs, yn);
+        } else {
+            if (x.limbs != r) std::memcpy(r, x.limbs, xn * sizeof(Limb));
+            r[xn] = 0;
+        }
         SetSizeNormalized(dest, xn + 1, aNeg);
         return;
     }
-    int k = CompareMagnitude(a, b);
+    const int k = CompareMagnitude(a, b);
     if (k == 0) {
         dest.size = 0;
         Resize(dest);
