@@ -122,6 +122,10 @@ void divrem(Word* q, Word* r, const Word* a, size_t an, const Word* d, size_t dn
 void divrem_schoolbook(Word* q, Word* r, const Word* a, size_t an, const Word* d, size_t dn);
 void divrem_dc(Word* q, Word* r, const Word* a, size_t an, const Word* d, size_t dn);
 void divrem_newton(Word* q, Word* r, const Word* a, size_t an, const Word* d, size_t dn);
+// For repeated division by one divisor: d normalized (top bit set, dn >= 2),
+// v = reciprocal(d) of dn+1 words; then as divrem, for any an >= dn.
+void reciprocal(Word* v, const Word* d, size_t dn);
+void divrem_reciprocal(Word* q, Word* r, const Word* a, size_t an, const Word* d, size_t dn, const Word* v);
 } // namespace w64
 
 // ---- radix conversion (LimbsRadix.cpp) ----

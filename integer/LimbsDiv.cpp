@@ -217,6 +217,32 @@ void newtonBlock(Word* qp, Word* np, const Word* dp, size_t n, const Word* v, Wo
     }
 }
 
+// The quotient words of np[0..qn+dn) by dp, a block of dn words at a time
+// with the reciprocal v; the top dn words of np are below dp.
+void blocksWithReciprocal(Word* qp, Word* np, size_t qn, const Word* dp, size_t dn, const Word* v) {
+    Workspace w((2 * dn + 1) + 2 * dn + dn);
+    Word* tp = w.get();
+    Word* pad = tp + (2 * dn + 1);
+    Word* qpad = pad + 2 * dn;
+    size_t k = qn % dn ? qn % dn : dn;
+    size_t i = qn - k;
+    if (k < dn) {
+        // the first, partial block as a full one with zero words on top
+        fillBytes(pad, 0, 2 * dn * sizeof(Word));
+        copyBytes(pad, np + i, (dn + k) * sizeof(Word));
+        newtonBlock(qpad, pad, dp, dn, v, tp);
+        copyBytes(qp + i, qpad, k * sizeof(Word));
+        copyBytes(np + i, pad, dn * sizeof(Word));
+        fillBytes(np + i + dn, 0, k * sizeof(Word));
+    } else {
+        newtonBlock(qp + i, np + i, dp, dn, v, tp);
+    }
+    while (i > 0) {
+        i -= dn;
+        newtonBlock(qp + i, np + i, dp, dn, v, tp);
+    }
+}
+
 Word newtonDivQr(Word* qp, Word* np, size_t nn, const Word* dp, size_t dn, bool always = false);
 
 // Quotient of fewer words than the divisor: divide the top words only, then
@@ -267,29 +293,9 @@ Word newtonDivQr(Word* qp, Word* np, size_t nn, const Word* dp, size_t dn, bool 
             return qh;
         }
     }
-    Workspace w((dn + 1) + (2 * dn + 1) + 2 * dn + dn);
-    Word* v = w.get();
-    Word* tp = v + (dn + 1);
-    Word* pad = tp + (2 * dn + 1);
-    Word* qpad = pad + 2 * dn;
-    invert(v, dp, dn);
-    size_t k = qn % dn ? qn % dn : dn;
-    size_t i = qn - k;
-    if (k < dn) {
-        // the first, partial block as a full one with zero words on top
-        fillBytes(pad, 0, 2 * dn * sizeof(Word));
-        copyBytes(pad, np + i, (dn + k) * sizeof(Word));
-        newtonBlock(qpad, pad, dp, dn, v, tp);
-        copyBytes(qp + i, qpad, k * sizeof(Word));
-        copyBytes(np + i, pad, dn * sizeof(Word));
-        fillBytes(np + i + dn, 0, k * sizeof(Word));
-    } else {
-        newtonBlock(qp + i, np + i, dp, dn, v, tp);
-    }
-    while (i > 0) {
-        i -= dn;
-        newtonBlock(qp + i, np + i, dp, dn, v, tp);
-    }
+    Workspace w(dn + 1);
+    invert(w.get(), dp, dn);
+    blocksWithReciprocal(qp, np, qn, dp, dn, w.get());
     return qh;
 }
 
@@ -339,6 +345,20 @@ void divrem_dc(Word* q, Word* r, const Word* a, size_t an, const Word* d, size_t
 
 void divrem_newton(Word* q, Word* r, const Word* a, size_t an, const Word* d, size_t dn) {
     divideWith(newtonMethod, q, r, a, an, d, dn);
+}
+
+void reciprocal(Word* v, const Word* d, size_t n) { invert(v, d, n); }
+
+void divrem_reciprocal(Word* q, Word* r, const Word* a, size_t an, const Word* d, size_t dn, const Word* v) {
+    Workspace w(an);
+    Word* np = w.get();
+    copyBytes(np, a, an * sizeof(Word));
+    size_t qn = an - dn;
+    Word qh = cmp(np + qn, d, dn) >= 0;
+    if (qh) sub_n(np + qn, np + qn, d, dn);
+    q[qn] = qh;
+    if (qn) blocksWithReciprocal(q, np, qn, d, dn, v);
+    copyBytes(r, np, dn * sizeof(Word));
 }
 
 void divrem(Word* q, Word* r, const Word* a, size_t an, const Word* d, size_t dn) {

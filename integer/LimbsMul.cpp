@@ -169,107 +169,63 @@ static const bool kAdx = [] {
     return __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("adx");
 }();
 
-__attribute__((target("bmi2,adx"))) static Word addmulAdx(Word* r, const Word* a, size_t n, Word b) {
-    Word carry;
-    size_t blocks = n / 4, tail = n % 4;
-    __asm__ volatile(
-        "xor %%r10d, %%r10d\n\t"
-        "jrcxz 3f\n\t"
-        "1:\n\t"
-        "mulx (%[a]), %%r8, %%r9\n\t"
-        "adcx %%r10, %%r8\n\t"
-        "adox (%[r]), %%r8\n\t"
-        "mov %%r8, (%[r])\n\t"
-        "mulx 8(%[a]), %%r10, %%r11\n\t"
-        "adcx %%r9, %%r10\n\t"
-        "adox 8(%[r]), %%r10\n\t"
-        "mov %%r10, 8(%[r])\n\t"
-        "mulx 16(%[a]), %%r8, %%r9\n\t"
-        "adcx %%r11, %%r8\n\t"
-        "adox 16(%[r]), %%r8\n\t"
-        "mov %%r8, 16(%[r])\n\t"
-        "mulx 24(%[a]), %%r10, %%r11\n\t"
-        "adcx %%r9, %%r10\n\t"
-        "adox 24(%[r]), %%r10\n\t"
-        "mov %%r10, 24(%[r])\n\t"
-        "mov %%r11, %%r10\n\t"
-        "lea 32(%[a]), %[a]\n\t"
-        "lea 32(%[r]), %[r]\n\t"
-        "lea -1(%%rcx), %%rcx\n\t"
-        "jrcxz 3f\n\t"
-        "jmp 1b\n\t"
-        "3:\n\t"
-        "mov %[t], %%rcx\n\t"
-        "jrcxz 5f\n\t"
-        "4:\n\t"
-        "mulx (%[a]), %%r8, %%r9\n\t"
-        "adcx %%r10, %%r8\n\t"
-        "adox (%[r]), %%r8\n\t"
-        "mov %%r8, (%[r])\n\t"
-        "mov %%r9, %%r10\n\t"
-        "lea 8(%[a]), %[a]\n\t"
-        "lea 8(%[r]), %[r]\n\t"
-        "lea -1(%%rcx), %%rcx\n\t"
-        "jrcxz 5f\n\t"
-        "jmp 4b\n\t"
-        "5:\n\t"
-        "mov $0, %%r8d\n\t"
-        "adcx %%r8, %%r10\n\t"
-        "adox %%r8, %%r10\n\t"
-        "mov %%r10, %[c]\n\t"
-        : [c] "=r"(carry), [a] "+r"(a), [r] "+r"(r), "+c"(blocks)
-        : "d"(b), [t] "r"(tail)
-        : "r8", "r9", "r10", "r11", "cc", "memory");
+// The row loop of r (+)= a*b; ADD(offset, register) emits the adox that adds
+// the old r word for addmul and nothing for mul.
+#define KV_ROW_ADOX(off, reg) "adox " off "(%[r]), " reg "\n\t"
+#define KV_ROW_PLAIN(off, reg) ""
+#define KV_ROW_LOOP(ADD)                                                           \
+    Word carry;                                                                    \
+    size_t blocks = n / 4, tail = n % 4;                                           \
+    __asm__ volatile(                                                              \
+        "xor %%r10d, %%r10d\n\t"                                                   \
+        "jrcxz 3f\n\t"                                                             \
+        "1:\n\t"                                                                   \
+        "mulx (%[a]), %%r8, %%r9\n\t"                                              \
+        "adcx %%r10, %%r8\n\t" ADD("", "%%r8") "mov %%r8, (%[r])\n\t"              \
+        "mulx 8(%[a]), %%r10, %%r11\n\t"                                           \
+        "adcx %%r9, %%r10\n\t" ADD("8", "%%r10") "mov %%r10, 8(%[r])\n\t"          \
+        "mulx 16(%[a]), %%r8, %%r9\n\t"                                            \
+        "adcx %%r11, %%r8\n\t" ADD("16", "%%r8") "mov %%r8, 16(%[r])\n\t"          \
+        "mulx 24(%[a]), %%r10, %%r11\n\t"                                          \
+        "adcx %%r9, %%r10\n\t" ADD("24", "%%r10") "mov %%r10, 24(%[r])\n\t"        \
+        "mov %%r11, %%r10\n\t"                                                     \
+        "lea 32(%[a]), %[a]\n\t"                                                   \
+        "lea 32(%[r]), %[r]\n\t"                                                   \
+        "lea -1(%%rcx), %%rcx\n\t"                                                 \
+        "jrcxz 3f\n\t"                                                             \
+        "jmp 1b\n\t"                                                               \
+        "3:\n\t"                                                                   \
+        "mov %[t], %%rcx\n\t"                                                      \
+        "jrcxz 5f\n\t"                                                             \
+        "4:\n\t"                                                                   \
+        "mulx (%[a]), %%r8, %%r9\n\t"                                              \
+        "adcx %%r10, %%r8\n\t" ADD("", "%%r8") "mov %%r8, (%[r])\n\t"              \
+        "mov %%r9, %%r10\n\t"                                                      \
+        "lea 8(%[a]), %[a]\n\t"                                                    \
+        "lea 8(%[r]), %[r]\n\t"                                                    \
+        "lea -1(%%rcx), %%rcx\n\t"                                                 \
+        "jrcxz 5f\n\t"                                                             \
+        "jmp 4b\n\t"                                                               \
+        "5:\n\t"                                                                   \
+        "mov $0, %%r8d\n\t"                                                        \
+        "adcx %%r8, %%r10\n\t"                                                     \
+        "adox %%r8, %%r10\n\t"                                                     \
+        "mov %%r10, %[c]\n\t"                                                      \
+        : [c] "=r"(carry), [a] "+r"(a), [r] "+r"(r), "+c"(blocks)                  \
+        : "d"(b), [t] "r"(tail)                                                    \
+        : "r8", "r9", "r10", "r11", "cc", "memory");                               \
     return carry;
+
+__attribute__((target("bmi2,adx"))) static Word addmulAdx(Word* r, const Word* a, size_t n, Word b) {
+    KV_ROW_LOOP(KV_ROW_ADOX)
 }
 
 __attribute__((target("bmi2,adx"))) static Word mulAdx(Word* r, const Word* a, size_t n, Word b) {
-    Word carry;
-    size_t blocks = n / 4, tail = n % 4;
-    __asm__ volatile(
-        "xor %%r10d, %%r10d\n\t"
-        "jrcxz 3f\n\t"
-        "1:\n\t"
-        "mulx (%[a]), %%r8, %%r9\n\t"
-        "adcx %%r10, %%r8\n\t"
-        "mov %%r8, (%[r])\n\t"
-        "mulx 8(%[a]), %%r10, %%r11\n\t"
-        "adcx %%r9, %%r10\n\t"
-        "mov %%r10, 8(%[r])\n\t"
-        "mulx 16(%[a]), %%r8, %%r9\n\t"
-        "adcx %%r11, %%r8\n\t"
-        "mov %%r8, 16(%[r])\n\t"
-        "mulx 24(%[a]), %%r10, %%r11\n\t"
-        "adcx %%r9, %%r10\n\t"
-        "mov %%r10, 24(%[r])\n\t"
-        "mov %%r11, %%r10\n\t"
-        "lea 32(%[a]), %[a]\n\t"
-        "lea 32(%[r]), %[r]\n\t"
-        "lea -1(%%rcx), %%rcx\n\t"
-        "jrcxz 3f\n\t"
-        "jmp 1b\n\t"
-        "3:\n\t"
-        "mov %[t], %%rcx\n\t"
-        "jrcxz 5f\n\t"
-        "4:\n\t"
-        "mulx (%[a]), %%r8, %%r9\n\t"
-        "adcx %%r10, %%r8\n\t"
-        "mov %%r8, (%[r])\n\t"
-        "mov %%r9, %%r10\n\t"
-        "lea 8(%[a]), %[a]\n\t"
-        "lea 8(%[r]), %[r]\n\t"
-        "lea -1(%%rcx), %%rcx\n\t"
-        "jrcxz 5f\n\t"
-        "jmp 4b\n\t"
-        "5:\n\t"
-        "mov $0, %%r8d\n\t"
-        "adcx %%r8, %%r10\n\t"
-        "mov %%r10, %[c]\n\t"
-        : [c] "=r"(carry), [a] "+r"(a), [r] "+r"(r), "+c"(blocks)
-        : "d"(b), [t] "r"(tail)
-        : "r8", "r9", "r10", "r11", "cc", "memory");
-    return carry;
+    KV_ROW_LOOP(KV_ROW_PLAIN)
 }
+#undef KV_ROW_LOOP
+#undef KV_ROW_PLAIN
+#undef KV_ROW_ADOX
 #endif
 
 Word mul_1(Word* r, const Word* a, size_t n, Word b) {

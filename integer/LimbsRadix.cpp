@@ -34,6 +34,29 @@ const List<Word>& power(size_t k) {
     return pows[k];
 }
 
+// A large power shifted to its normalized form with its reciprocal: every
+// conversion divides by the same few powers, so the reciprocal is paid once.
+struct Divisor {
+    List<Word> d, v;
+    unsigned shift = 0;
+};
+
+const Divisor& divisor(size_t k) {
+    static List<Divisor> cache;
+    if (cache.size() <= k) cache.resize(k + 1);
+    Divisor& c = cache[k];
+    if (c.d.empty()) {
+        const auto& p = power(k);
+        c.shift = unsigned(__builtin_clzll(p.back()));
+        c.d.resize(p.size());
+        if (c.shift) w64::lshift(c.d.data(), p.data(), p.size(), c.shift);
+        else copyBytes(c.d.data(), p.data(), p.size() * sizeof(Word));
+        c.v.resize(p.size() + 1);
+        w64::reciprocal(c.v.data(), c.d.data(), p.size());
+    }
+    return c;
+}
+
 // Upper bound of the words of a number of len decimal digits.
 size_t wordsForDigits(size_t len) { return len * 3322 / 64000 + 3; }
 
@@ -70,11 +93,27 @@ void toDec(char* out, const Word* x, size_t xn, size_t width) {
         fillBytes(out, '0', pos);
         return;
     }
-    size_t pn = p.size(), qn = xn - pn + 1;
-    Workspace w(qn + pn);
+    size_t pn = p.size(), qn = xn - pn + 2;
+    Workspace w(qn + pn + xn + 1);
     Word* q = w.get();
     Word* r = q + qn;
-    w64::divrem(q, r, x, xn, p.data(), pn);
+    if (pn >= w64::kRadixReciprocalWords) {
+        const Divisor& dv = divisor(k);
+        Word* xs = r + pn;
+        size_t sn = xn;
+        if (dv.shift) {
+            xs[xn] = w64::lshift(xs, x, xn, dv.shift);
+            sn += xs[xn] != 0;
+        } else {
+            copyBytes(xs, x, xn * sizeof(Word));
+        }
+        w64::divrem_reciprocal(q, r, xs, sn, dv.d.data(), pn, dv.v.data());
+        if (dv.shift) w64::rshift(r, r, pn, dv.shift);
+        qn = sn - pn + 1;
+    } else {
+        qn = xn - pn + 1;
+        w64::divrem(q, r, x, xn, p.data(), pn);
+    }
     toDec(out, q, qn, width - L);
     toDec(out + width - L, r, pn, L);
 }

@@ -16,6 +16,7 @@ inline constexpr std::size_t kNttThreadThreshold = 1u << 16;  // transform lengt
 inline constexpr std::size_t kDivDcThreshold = 48;          // schoolbook division below
 inline constexpr std::size_t kDivNewtonThreshold = 40000;    // divide-and-conquer below
 inline constexpr std::size_t kRadixDcThreshold = 40;        // quadratic conversion below
+inline constexpr std::size_t kRadixReciprocalWords = 600;   // cached reciprocals of powers from here
 
 // Record-level crossovers, in 32-bit limbs (decimal input in digits): below
 // them the straightforward loops of the record layer are as fast.
