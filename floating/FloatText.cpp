@@ -63,8 +63,9 @@ char* CopyText(const std::string& s) {
 }
 
 constexpr double kLog2Of10 = 3.321928094887362;
-// Room left below the int32 exponent limits for rounding and guard limbs.
-constexpr double kExponentLimit = 2147483647.0 - 65536.0;
+// Room left below the int32 exponent limits for rounding; values closer to
+// the edge are caught by the range flag.
+constexpr double kExponentLimit = 2147483647.0 - 128.0;
 
 } // namespace
 

@@ -121,7 +121,7 @@ TEST_F(BigFloatHost, TextInput) {
         {"+.e3", nullptr}, {"inf", nullptr},
         // Exponents beyond int32, or powers of ten beyond the binary exponent range.
         {"1e99999999999", nullptr}, {"1e700000000", nullptr}, {"1e-700000000", nullptr},
-        {"0.5e-646456990", nullptr},
+        {"1e-646457000", nullptr}, {"2e646456000", "2.e646456000"}, {"5e-646456000", "5.e-646456000"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
