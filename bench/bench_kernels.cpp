@@ -22,26 +22,38 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Median of several timings; each timing repeats the call until it lasts a
-// few milliseconds so that the clock's resolution does not matter.
-double median(const std::function<void()>& f) {
+// Repetitions that make one timing last a few milliseconds, so that the
+// clock's resolution does not matter.
+int calibrate(const std::function<void()>& f) {
     int reps = 1;
     for (;;) {
         auto t0 = Clock::now();
         for (int i = 0; i < reps; ++i) f();
         double d = std::chrono::duration<double>(Clock::now() - t0).count();
-        if (d > 0.005 || reps >= (1 << 20)) break;
+        if (d > 0.005 || reps >= (1 << 20)) return reps;
         reps *= 4;
     }
-    std::vector<double> ts;
+}
+
+double once(const std::function<void()>& f, int reps) {
+    auto t0 = Clock::now();
+    for (int i = 0; i < reps; ++i) f();
+    return std::chrono::duration<double>(Clock::now() - t0).count() / reps;
+}
+
+// Medians of timings of ours and GMP's taken in turn, so that a change in
+// the machine's load between the two does not tilt the ratio.
+std::pair<double, double> medians(const std::function<void()>& ours, const std::function<void()>& gmp) {
+    int ro = calibrate(ours), rg = calibrate(gmp);
+    std::vector<double> to, tg;
     auto start = Clock::now();
-    while (ts.size() < 3 || (ts.size() < 11 && std::chrono::duration<double>(Clock::now() - start).count() < 1.0)) {
-        auto t0 = Clock::now();
-        for (int i = 0; i < reps; ++i) f();
-        ts.push_back(std::chrono::duration<double>(Clock::now() - t0).count() / reps);
+    while (to.size() < 3 || (to.size() < 11 && std::chrono::duration<double>(Clock::now() - start).count() < 2.0)) {
+        to.push_back(once(ours, ro));
+        tg.push_back(once(gmp, rg));
     }
-    std::sort(ts.begin(), ts.end());
-    return ts[ts.size() / 2];
+    std::sort(to.begin(), to.end());
+    std::sort(tg.begin(), tg.end());
+    return {to[to.size() / 2], tg[tg.size() / 2]};
 }
 
 struct Operand {
@@ -136,13 +148,11 @@ int main(int argc, char** argv) {
         randomDigits(a, d);
         randomDigits(b, d);
         double limit = d <= 10000 ? 2 : 3;
-        double ours = median([&] { kv::Multiply(r.v, a.v, b.v); });
-        double gmp = median([&] { mpz_mul(r.g, a.g, b.g); });
+        auto [ours, gmp] = medians([&] { kv::Multiply(r.v, a.v, b.v); }, [&] { mpz_mul(r.g, a.g, b.g); });
         record("multiply n x n", tenTo(d), limit, sameValue(r.v, r.g), ours, gmp);
         if (d <= 10000) {
-            ours = median([&] { kv::Multiply(r.v, a.v, a.v); });
-            gmp = median([&] { mpz_mul(r.g, a.g, a.g); });
-            record("square n", tenTo(d), 2, sameValue(r.v, r.g), ours, gmp);
+            auto [sq, gsq] = medians([&] { kv::Multiply(r.v, a.v, a.v); }, [&] { mpz_mul(r.g, a.g, a.g); });
+            record("square n", tenTo(d), 2, sameValue(r.v, r.g), sq, gsq);
         }
     }
     for (long d : {10000L, 100000L, 1000000L}) {
@@ -150,8 +160,7 @@ int main(int argc, char** argv) {
         Operand a, b, q, r;
         randomDigits(a, 2 * d);
         randomDigits(b, d);
-        double ours = median([&] { kv::DivRem(q.v, r.v, a.v, b.v); });
-        double gmp = median([&] { mpz_tdiv_qr(q.g, r.g, a.g, b.g); });
+        auto [ours, gmp] = medians([&] { kv::DivRem(q.v, r.v, a.v, b.v); }, [&] { mpz_tdiv_qr(q.g, r.g, a.g, b.g); });
         record("divide 2n by n (q and r)", tenTo(d), 3, sameValue(q.v, q.g) && sameValue(r.v, r.g), ours, gmp);
     }
     for (long d : {100000L, 1000000L}) {
@@ -160,15 +169,16 @@ int main(int argc, char** argv) {
         randomDigits(a, d);
         char* text = nullptr;
         std::vector<char> gtext(d + 2);
-        double ours = median([&] {
-            std::free(text);
-            text = kv::FormatDecimal(a.v);
-        });
-        double gmp = median([&] { mpz_get_str(gtext.data(), 10, a.g); });
+        auto [ours, gmp] = medians(
+            [&] {
+                std::free(text);
+                text = kv::FormatDecimal(a.v);
+            },
+            [&] { mpz_get_str(gtext.data(), 10, a.g); });
         record("to decimal text", tenTo(d), 3, std::strcmp(text, gtext.data()) == 0, ours, gmp);
-        ours = median([&] { kv::ParseDecimal(back.v, gtext.data()); });
-        gmp = median([&] { mpz_set_str(back.g, gtext.data(), 10); });
-        record("from decimal text", tenTo(d), 3, sameValue(back.v, back.g), ours, gmp);
+        auto [in, gin] = medians([&] { kv::ParseDecimal(back.v, gtext.data()); },
+                                 [&] { mpz_set_str(back.g, gtext.data(), 10); });
+        record("from decimal text", tenTo(d), 3, sameValue(back.v, back.g), in, gin);
         std::free(text);
     }
     for (long x : {100000L, 1000000L}) {
@@ -176,16 +186,14 @@ int main(int argc, char** argv) {
         Operand n, f;
         mpz_set_ui(n.g, x);
         n.syncFromGmp();
-        double ours = median([&] { kv::Factorial(f.v, n.v); });
-        double gmp = median([&] { mpz_fac_ui(f.g, x); });
+        auto [ours, gmp] = medians([&] { kv::Factorial(f.v, n.v); }, [&] { mpz_fac_ui(f.g, x); });
         record(std::string("factorial ") + tenTo(x) + "!", "", 3, sameValue(f.v, f.g), ours, gmp);
     }
     for (long d : {100000L, 1000000L}) {
         if (!wanted("integer square root")) break;
         Operand a, s;
         randomDigits(a, d);
-        double ours = median([&] { kv::IntegerSqrt(s.v, a.v); });
-        double gmp = median([&] { mpz_sqrt(s.g, a.g); });
+        auto [ours, gmp] = medians([&] { kv::IntegerSqrt(s.v, a.v); }, [&] { mpz_sqrt(s.g, a.g); });
         record("integer square root", tenTo(d), 4, sameValue(s.v, s.g), ours, gmp);
     }
     if (wanted("modular power")) {
@@ -193,8 +201,8 @@ int main(int argc, char** argv) {
         randomBits(m, 2048, true);
         randomBits(b, 2047, false);
         randomBits(e, 2048, false);
-        double ours = median([&] { kv::PowerModulo(r.v, b.v, e.v, 0, m.v); });
-        double gmp = median([&] { mpz_powm(r.g, b.g, e.g, m.g); });
+        auto [ours, gmp] = medians([&] { kv::PowerModulo(r.v, b.v, e.v, 0, m.v); },
+                                   [&] { mpz_powm(r.g, b.g, e.g, m.g); });
         record("modular power, 2048 bits", "617", 3, sameValue(r.v, r.g), ours, gmp);
     }
     int failed = 0;

@@ -282,9 +282,15 @@ Word rshift(Word* r, const Word* a, size_t n, unsigned cnt) {
 Word divrem_1(Word* q, const Word* a, size_t n, Word d) {
     Word rem = 0;
     for (size_t i = n; i-- > 0;) {
+#if defined(__x86_64__) && defined(__GNUC__)
+        // rem < d, so the hardware divide cannot overflow; the compiler would
+        // call a general 128-bit division routine instead
+        __asm__("divq %[d]" : "=a"(q[i]), "=d"(rem) : "a"(a[i]), "d"(rem), [d] "rm"(d) : "cc");
+#else
         u128 t = ((u128)rem << 64) | a[i];
         q[i] = (Word)(t / d);
         rem = (Word)(t % d);
+#endif
     }
     return rem;
 }
