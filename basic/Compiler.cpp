@@ -337,6 +337,7 @@ private:
 
     std::vector<StmtP> statement(ast::Stmt& st) {
         std::vector<StmtP> out;
+        stmtPos_ = st.pos;
         switch (st.kind) {
         case StmtKind::Dim: dim(st, out); break;
         case StmtKind::Assign: out.push_back(assign(st)); break;
@@ -790,14 +791,15 @@ private:
                     return e;
                 }
                 if (to.cls->isA(from.cls)) return std::make_unique<node::DownCast>(std::move(e), to);
-            } else if (assignment) {
+            }
+            if (assignment) {
                 std::vector<Candidate> cands;
                 for (const auto& m : to.cls->methods)
                     if (toLower(m.sig.name) == "operator_convert" && m.sig.params.size() == 1 &&
                         m.sig.result.kind == TypeKind::Void)
                         cands.push_back(fromMethod(m));
                 std::vector<ArgInfo> info{{from, false}};
-                int i = best(cands, info, {}, to.cls->name + ".Operator_Convert");
+                int i = best(cands, info, stmtPos_, to.cls->name + ".Operator_Convert");
                 if (i >= 0) {
                     auto c = std::make_unique<node::ConvertCall>(cands[i].method, to);
                     std::vector<ExprP> one;
@@ -986,6 +988,7 @@ private:
     CompileOptions opt_;
     std::vector<std::unordered_map<std::string, VarInfo>*> scopes_;
     Function* fn_ = nullptr;
+    Pos stmtPos_;  // where an error found deep in a conversion is reported
     int loops_[3] = {0, 0, 0};  // For, While, Do nesting
 };
 
