@@ -1,5 +1,6 @@
-// Crossover sizes of the fast integer kernels, in 64-bit words, tuned on the
-// development machine with bench/bench_kernels (see its --tune mode).
+// Crossover sizes of the fast integer kernels, in 64-bit words: where each
+// method overtook its neighbour in timings on the development machine (2-core
+// x86-64 with mulx/adx). Process CPU time was used, the machine being shared.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -18,10 +19,8 @@ inline constexpr std::size_t kDivNewtonThreshold = 40000;    // divide-and-conqu
 inline constexpr std::size_t kRadixDcThreshold = 40;        // quadratic conversion below
 inline constexpr std::size_t kRadixReciprocalWords = 600;   // cached reciprocals of powers from here
 
-// Record-level crossovers, in 32-bit limbs (decimal input in digits): below
-// them the straightforward loops of the record layer are as fast.
-inline constexpr std::size_t kDecimalOutLimbs = 120;
-inline constexpr std::size_t kDecimalInDigits = 1200;
+// Record-level crossovers, in 32-bit limbs: below them the straightforward
+// loops of the record layer are as fast.
 inline constexpr std::size_t kSqrtLimbs = 16;
 inline constexpr std::uint32_t kFactorialArgument = 300;
 
