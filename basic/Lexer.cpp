@@ -26,7 +26,6 @@ const char* tokName(Tok t) {
     case Tok::RParen: return "')'";
     case Tok::Comma: return "','";
     case Tok::Dot: return "'.'";
-    case Tok::Colon: return "':'";
     case Tok::Eq: return "'='";
     case Tok::Ne: return "'<>'";
     case Tok::Lt: return "'<'";

@@ -25,7 +25,7 @@ struct CompileError : std::runtime_error {
 
 enum class Tok : std::uint8_t {
     End, Newline, Word, Integer, Real, String,
-    LParen, RParen, Comma, Dot, Colon,
+    LParen, RParen, Comma, Dot,
     Eq, Ne, Lt, Gt, Le, Ge,
     Plus, Minus, Star, Slash, Backslash, Caret,
     PlusEq, MinusEq, StarEq, SlashEq,

@@ -581,22 +581,13 @@ private:
         const Token& t = cur();
         Pos p = t.pos;
         switch (t.kind) {
-        case Tok::Integer: {
-            auto e = std::make_unique<Expr>(ExprKind::Integer, p);
-            e->ival = t.ival;
-            e->text = t.text;
-            ++i_;
-            return e;
-        }
-        case Tok::Real: {
-            auto e = std::make_unique<Expr>(ExprKind::Real, p);
-            e->rval = t.rval;
-            e->text = t.text;
-            ++i_;
-            return e;
-        }
+        case Tok::Integer:
+        case Tok::Real:
         case Tok::String: {
-            auto e = std::make_unique<Expr>(ExprKind::String, p);
+            auto e = std::make_unique<Expr>(
+                t.kind == Tok::Integer ? ExprKind::Integer : t.kind == Tok::Real ? ExprKind::Real : ExprKind::String, p);
+            e->ival = t.ival;
+            e->rval = t.rval;
             e->text = t.text;
             ++i_;
             return e;
