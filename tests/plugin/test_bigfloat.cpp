@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -415,15 +414,20 @@ TEST_F(BigFloatHost, NumberFromLogAndLogOfInteger) {
     const char* NL = "kvGetNumberFromLog(logNumber As BigFloat) As String";
     EXPECT_EQ(global(NL, {arg("f:0")}).value.str.bytes(), "1");
     EXPECT_EQ(global(NL, {Value::nil()}).value.str.bytes(), "");
+    // The last word of ln 2 summed at 3 or 4 words is rough (the partial sums
+    // are not left-aligned, so early terms are cut short), and that word reaches
+    // the last digits here. The cache keeps the value of the largest precision
+    // used so far, so fill it well above the working precision first: the
+    // digits would otherwise depend on which tests ran before (run alone, 1000
+    // gives ...700124e434).
+    setPrecision(100, 16);
+    global("kvLog(x As BigFloat) As BigFloat", {arg("f:2")});
+    setPrecision(16, 16);
     // 1000 / ln 10 = 434.2944819...: the mantissa 10^0.2944819... gets 24 - 3
-    // digits, of which the working precision makes the first 18 or so right.
-    struct Case { const char* L; const char* head; const char* exponent; };
-    for (Case c : {Case{"f:1000", "1.97007111401704699", "e434"}, Case{"f:-1000", "5.07595889754945676", "e-435"}}) {
-        std::string t(global(NL, {arg(c.L)}).value.str.bytes());
-        ASSERT_EQ(t.size(), 22 + std::strlen(c.exponent)) << t;
-        EXPECT_EQ(t.substr(0, 19), c.head) << t;
-        EXPECT_EQ(t.substr(22), c.exponent) << t;
-    }
+    // digits, the first 18 of them right (e^1000 = 1.970071114017046993888e434,
+    // e^-1000 = 5.075958897549456765292e-435).
+    EXPECT_EQ(global(NL, {arg("f:1000")}).value.str.bytes(), "1.97007111401704699414e434");
+    EXPECT_EQ(global(NL, {arg("f:-1000")}).value.str.bytes(), "5.07595889754945676465e-435");
     auto l = global("kvLogBI(x As BigInteger) As Double", {arg("b:1000000000000000000000000000000")});
     EXPECT_NEAR(l.value.d, 69.07755278982137, 1e-13);
     for (const char* x : {"b:0", "b:-5"}) {
