@@ -109,8 +109,14 @@ bool isTwoObjectConvert(const MethodInfo& m) {
 } // namespace
 
 const Runtime::Impl::Prepared& Runtime::Impl::prepare(const MethodInfo& m) {
+    PreparedCacheEntry& e = preparedCache[(reinterpret_cast<std::uintptr_t>(&m) / sizeof(MethodInfo)) %
+                                          std::size(preparedCache)];
+    if (e.method == &m) return *e.prepared;
     auto& slot = prepared[&m];
-    if (slot) return *slot;
+    if (slot) {
+        e = {&m, slot.get()};
+        return *slot;
+    }
     auto p = std::make_unique<Prepared>();
     p->twoObject = isTwoObjectConvert(m);
     if (m.owner) p->types.push_back(&ffi_type_pointer);
@@ -121,6 +127,7 @@ const Runtime::Impl::Prepared& Runtime::Impl::prepare(const MethodInfo& m) {
         FFI_OK)
         std::abort();
     slot = std::move(p);
+    e = {&m, slot.get()};
     return *slot;
 }
 

@@ -25,11 +25,62 @@ bool equalNoCase(std::string_view a, std::string_view b) {
 
 const std::uintptr_t* words(const void* record) { return static_cast<const std::uintptr_t*>(record); }
 
+// Blocks of freed objects kept for reuse, one list per 16-byte size step:
+// an arithmetic loop makes and drops an object of the same size per call.
+// Sanitized builds allocate afresh every time so use after release is caught.
+#ifndef KV_SANITIZE_BUILD
+struct FreeBlock {
+    FreeBlock* next;
+};
+struct FreeList {
+    FreeBlock* head = nullptr;
+    unsigned count = 0;
+};
+constexpr std::size_t kFreeListStep = 16, kFreeListSizes = 16, kFreeListDepth = 64;
+FreeList gFreeLists[kFreeListSizes];
+
+FreeList* freeListFor(std::size_t bytes) {
+    std::size_t i = (bytes + kFreeListStep - 1) / kFreeListStep;
+    return i < kFreeListSizes ? &gFreeLists[i] : nullptr;
+}
+#endif
+
+void* allocateObject(std::size_t bytes) {
+#ifndef KV_SANITIZE_BUILD
+    if (FreeList* f = freeListFor(bytes); f && f->head) {
+        FreeBlock* b = f->head;
+        f->head = b->next;
+        --f->count;
+        std::memset(b, 0, (bytes + kFreeListStep - 1) / kFreeListStep * kFreeListStep);
+        return b;
+    }
+    // Rounded up so that any block on a list serves every size it stands for.
+    bytes = (bytes + kFreeListStep - 1) / kFreeListStep * kFreeListStep;
+#endif
+    return std::calloc(1, bytes);
+}
+
+void freeObject(void* p, std::size_t bytes) {
+#ifndef KV_SANITIZE_BUILD
+    if (FreeList* f = freeListFor(bytes); f && f->count < kFreeListDepth) {
+        auto* b = static_cast<FreeBlock*>(p);
+        b->next = f->head;
+        f->head = b;
+        ++f->count;
+        return;
+    }
+#else
+    (void)bytes;
+#endif
+    std::free(p);
+}
+
 void releaseObject(ObjectHeader* o) {
     if (!o || --o->refs) return;
-    if (o->cls->destructor) o->cls->destructor(reinterpret_cast<char*>(o) + o->cls->dataOffset);
+    const ClassInfo* cls = o->cls;
+    if (cls->destructor) cls->destructor(reinterpret_cast<char*>(o) + cls->dataOffset);
     --o->counters->objects;
-    std::free(o);
+    freeObject(o, cls->dataOffset + cls->dataSize);
 }
 
 void releaseString(StringObject* s) {
@@ -95,7 +146,7 @@ void hostRegisterMethod(void* record) {
 double hostVersion() { return gCurrent->version; }
 
 void* hostNewInstance(const char* className) {
-    const ClassInfo* c = className ? gCurrent->self->findClass(className) : nullptr;
+    const ClassInfo* c = className ? gCurrent->classByName(className) : nullptr;
     return c ? gCurrent->newObject(c) : nullptr;
 }
 
@@ -179,8 +230,17 @@ ClassInfo* Runtime::Impl::addClass(std::string name, const ClassInfo* super) {
     return raw;
 }
 
+const ClassInfo* Runtime::Impl::classByName(const char* name) {
+    NameCacheEntry& e = nameCache[(reinterpret_cast<std::uintptr_t>(name) >> 3) % std::size(nameCache)];
+    if (e.name == name && !std::strcmp(name, e.cls->name.c_str())) return e.cls;
+    const ClassInfo* c = self->findClass(name);
+    // Only an exact spelling is cached, as only that is checked on a hit.
+    if (c && !std::strcmp(name, c->name.c_str())) e = {name, c};
+    return c;
+}
+
 ObjectHeader* Runtime::Impl::newObject(const ClassInfo* cls) {
-    auto* o = static_cast<ObjectHeader*>(std::calloc(1, cls->dataOffset + cls->dataSize));
+    auto* o = static_cast<ObjectHeader*>(allocateObject(cls->dataOffset + cls->dataSize));
     if (!o) std::abort();
     o->refs = 1;
     o->cls = cls;

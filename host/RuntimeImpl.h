@@ -36,6 +36,21 @@ struct Runtime::Impl {
         bool twoObject = false;  // Operator_Convert() As BigFloat/BigComplex
     };
     std::unordered_map<const MethodInfo*, std::unique_ptr<Prepared>> prepared;
+    // A loop calls the same few bindings over and over: spare them the map.
+    struct PreparedCacheEntry {
+        const MethodInfo* method = nullptr;
+        const Prepared* prepared = nullptr;
+    };
+    PreparedCacheEntry preparedCache[64];
+
+    // The plugin names classes by its own static strings, so the pointer is a
+    // good key; the name is still checked, the text behind a pointer may change.
+    struct NameCacheEntry {
+        const char* name = nullptr;
+        const ClassInfo* cls = nullptr;
+    };
+    NameCacheEntry nameCache[16];
+    const ClassInfo* classByName(const char* name);
 
     ClassInfo* addClass(std::string name, const ClassInfo* super);
     ObjectHeader* newObject(const ClassInfo* cls);

@@ -123,6 +123,21 @@ TEST(HostCall, OwnershipOfReturnedAndDroppedObjects) {
     EXPECT_EQ(call("Box", "Get", b).value.i, 5);
 }
 
+TEST(HostCall, NewInstanceByNameAndFreshData) {
+    host::Runtime& rt = fixture();
+    for (const char* name : {"Box", "BoxException", "box", "Box", "NoSuchClass", "Box"}) {
+        ObjRef o = call("", "Make", {}, {Value::string(rt.newString(name))}).value.obj;
+        const host::ClassInfo* want = rt.findClass(name);
+        EXPECT_EQ(o.cls(), want) << name;
+    }
+    // A released object's memory may serve the next one: it still starts zeroed.
+    for (int i = 0; i < 3; ++i) {
+        ObjRef b = call("Box", "Fresh", box(41)).value.obj;
+        EXPECT_EQ(call("Box", "Get", b).value.i, 42);
+        EXPECT_EQ(call("Box", "Get", fixture().newObject(fixture().findClass("Box"))).value.i, 0);
+    }
+}
+
 TEST(HostCall, RaisedExceptionsReachTheCaller) {
     ObjRef b = box(1);
     auto r = call("Box", "Fail", b);
