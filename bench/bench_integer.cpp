@@ -17,42 +17,18 @@
 #include <cstring>
 #include <string>
 
+#include "Timing.h"
+
 #include "integer/BigInteger.h"
 #include "integer/MulDiv.h"
 #include "integer/NumberTheory.h"
 
 namespace {
 
-double cpuNow() {
-    timespec t;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
-}
+using bench::cpuNow;
+using bench::human;
 
-// Seconds per call: repeats until 0.3 s have passed (at least once).
-template <class F> double timeIt(F&& f) {
-    int reps = 0;
-    const double start = cpuNow();
-    double now;
-    do {
-        f();
-        ++reps;
-        now = cpuNow();
-    } while (now - start < 0.3 && reps < 1000000);
-    return (now - start) / reps;
-}
-
-std::string human(double s) {
-    char buf[32];
-    if (s < 1e-3) {
-        std::snprintf(buf, sizeof buf, "%.1f us", s * 1e6);
-    } else if (s < 1) {
-        std::snprintf(buf, sizeof buf, "%.2f ms", s * 1e3);
-    } else {
-        std::snprintf(buf, sizeof buf, "%.2f s", s);
-    }
-    return buf;
-}
+using bench::timeIt;
 
 void row(const char* what, int digits, double ours, double theirs) {
     std::printf("| %-10s | %6d | %10s | %10s | %6.2f |\n", what, digits, human(ours).c_str(), human(theirs).c_str(),
