@@ -74,3 +74,24 @@ Catch e As kvNegativeNumberException
 End Try
 kvSetPrecision(16)
 kvSetOutputPrecision(16)
+
+Banner "Trigonometry at 50 digits"
+kvSetPrecision(50)
+kvSetOutputPrecision(50)
+Dim one As New BigFloat("1")
+Print "sin 1      = " + Str(kvSin(one))
+Print "cos 1      = " + Str(kvCos(one))
+Print "4 atan 1   = " + Str(kvATan(one) * 4)      ' pi again
+Print "tanh 1/2   = " + Str(kvTanh(New BigFloat("0.5")))
+kvSetPrecision(16)
+kvSetOutputPrecision(16)
+
+Banner "Other bases"
+Dim h As New BigInteger("DEADBEEF", 16)       ' read in base 16
+Print "DEADBEEF hex = " + Str(h)
+Print "in base 2    : " + Str(h, 2)
+Print "in base 36   : " + Str(h, 36)
+' kvConvBase(text, to, from, places, upper case) takes fractions and ratios too
+Print "0.1 in base 2, 20 places  : " + kvConvBase("0.1", 2, 10, 20, True)   ' rounded in the last place
+Print "1/3 in base 2, 12 places  : " + kvConvBase("1/3", 2, 10, 12, True)
+Print "FF/10 (hex) in decimal    : " + kvConvBase("FF/10", 10, 16, 5, True)
