@@ -354,57 +354,36 @@ char* FormatDecimal(const BigInteger& x) {
     return out;
 }
 
-// The literal repeated division of a base-100 string by 16: kept for input with
-// leading zeros, whose output keeps some leading zeros in a way only this
-// procedure defines.
-static void DecimalToHexSlow(char* s, std::size_t len) {
-    std::vector<unsigned char> d;
-    d.reserve(len / 2 + 1);
-    std::size_t i = len % 2;
-    if (i) d.push_back(static_cast<unsigned char>(s[0] - '0'));
-    for (; i < len; i += 2) d.push_back(static_cast<unsigned char>((s[i] - '0') * 10 + (s[i + 1] - '0')));
-    std::size_t start = 0, out = 0;
-    while (start < d.size()) {
-        unsigned rem = 0;
-        for (std::size_t k = start; k < d.size(); ++k) {
-            const unsigned cur = rem * 100 + d[k];
-            d[k] = static_cast<unsigned char>(cur / 16);
-            rem = cur % 16;
-        }
-        s[out++] = "0123456789ABCDEF"[rem];
-        if (d[start] == 0) ++start;
-    }
-    for (std::size_t a = 0, b = out; a + 1 < b; ++a, --b) std::swap(s[a], s[b - 1]);
-    s[out] = 0;
-}
-
 bool DecimalToHexDigits(char* s) {
     const std::size_t len = std::strlen(s);
     if (len == 0) return false;
     for (std::size_t i = 0; i < len; ++i)
         if (!IsDigit(s[i])) return false;
-    if (len == 1) return true;
-    if (s[0] == '0') {
-        DecimalToHexSlow(s, len);
-        return true;
-    }
-    // Without leading zeros the division procedure yields exactly the
-    // hexadecimal digits of the value, which the limb conversion gives faster.
+    // The defining procedure divides a base-100 digit list by 16 until the list
+    // is empty, dropping at most one leading zero base-100 digit per pass. Its
+    // output is therefore the hexadecimal value padded with '0' to at least one
+    // digit per base-100 digit of the input, leading zeros included.
+    std::size_t zeros = 0;
+    while (zeros < len && s[zeros] == '0') ++zeros;
     static ScratchArray<Limb> buf;
-    Limb* p = buf.get(limbs::limbsForDigits(len));
-    const std::size_t n = limbs::fromDecimal(p, s, len);
-    static const char hex[] = "0123456789ABCDEF";
-    std::size_t out = 0;
-    bool started = false;
-    for (std::size_t i = n; i-- > 0;) {
-        for (int shift = 28; shift >= 0; shift -= 4) {
-            const unsigned h = (p[i] >> shift) & 15;
-            if (!started && h == 0) continue;
-            started = true;
-            s[out++] = hex[h];
-        }
+    Limb* p = nullptr;
+    std::size_t n = 0;
+    if (zeros < len) {
+        p = buf.get(limbs::limbsForDigits(len - zeros));
+        n = limbs::fromDecimal(p, s + zeros, len - zeros);
     }
-    s[out] = 0;
+    std::size_t h = n ? 8 * (n - 1) : 0;
+    if (n)
+        for (Limb top = p[n - 1]; top; top >>= 4) ++h;
+    const std::size_t width = (len + 1) / 2;
+    const std::size_t pad = width > h ? width - h : 0;
+    std::memset(s, '0', pad);
+    static const char hex[] = "0123456789ABCDEF";
+    for (std::size_t k = 0; k < h; ++k) {
+        const std::size_t bit = 4 * (h - 1 - k);
+        s[pad + k] = hex[(p[bit / 32] >> (bit % 32)) & 15];
+    }
+    s[pad + h] = 0;
     return true;
 }
 

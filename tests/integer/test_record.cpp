@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -415,6 +416,55 @@ TEST(Text, DecimalToHexDigits) {
         std::string want = Mpz::Text(m, 16);
         for (char& ch : want) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
         EXPECT_EQ(std::string(buf.data()), want);
+    }
+}
+
+namespace {
+// The defining procedure, literally: repeated division of a base-100 digit list
+// by 16, dropping one leading zero base-100 digit per pass at most.
+bool ReferenceDecimalToHex(std::string& s) {
+    if (s.empty()) return false;
+    for (char c : s)
+        if (c < '0' || c > '9') return false;
+    if (s.size() == 1) return true;
+    std::vector<unsigned> d;
+    size_t i = s.size() % 2;
+    if (i) d.push_back(static_cast<unsigned>(s[0] - '0'));
+    for (; i < s.size(); i += 2) d.push_back(static_cast<unsigned>((s[i] - '0') * 10 + (s[i + 1] - '0')));
+    std::string out;
+    for (size_t start = 0; start < d.size();) {
+        unsigned rem = 0;
+        for (size_t k = start; k < d.size(); ++k) {
+            const unsigned cur = rem * 100 + d[k];
+            d[k] = cur / 16;
+            rem = cur % 16;
+        }
+        out.insert(out.begin(), "0123456789ABCDEF"[rem]);
+        if (d[start] == 0) ++start;
+    }
+    s = out;
+    return true;
+}
+} // namespace
+
+// Leading zeros survive as leading '0' hex digits in a way only the procedure
+// defines; the fast path must reproduce it, and leave the text alone on failure.
+TEST(Text, DecimalToHexDigitsMatchesProcedure) {
+    std::mt19937_64 rng(20261216);
+    const int rounds = 150 * kHeavy;
+    for (int r = 0; r < rounds; ++r) {
+        const size_t zeros = rng() % 51;
+        size_t digits = rng() % 4 == 0 ? rng() % 4 : 1 + rng() % 3000;
+        if (zeros + digits == 0) digits = 1;
+        std::string s(zeros, '0');
+        for (size_t k = 0; k < digits; ++k) s += static_cast<char>('0' + rng() % 10);
+        if (rng() % 8 == 0) s[rng() % s.size()] = "x -./:"[rng() % 6];
+        std::string want = s;
+        const bool ok = ReferenceDecimalToHex(want);
+        std::vector<char> buf(s.begin(), s.end());
+        buf.push_back(0);
+        ASSERT_EQ(DecimalToHexDigits(buf.data()), ok) << s;
+        ASSERT_EQ(std::string(buf.data()), ok ? want : s) << s;
     }
 }
 
