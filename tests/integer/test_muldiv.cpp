@@ -56,17 +56,19 @@ void CheckAll(mpz_srcptr ma, mpz_srcptr mb) {
     kvtest::FromMpz(b, mb);
     Mpz want, wr;
     mpz_mul(want, ma, mb);
-    {
+    // op(r, a, b) into a fresh record, over a, and over b.
+    auto checkAliased = [&](void (*op)(BigInteger&, const BigInteger&, const BigInteger&), const Mpz& expected) {
         Big r, x, y;
-        Multiply(r, a, b);
-        EXPECT_SAME(r, want);
+        op(r, a, b);
+        EXPECT_SAME(r, expected);
         CopyInteger(x, a);
-        Multiply(x, x, b);
-        EXPECT_SAME(x, want);
+        op(x, x, b);
+        EXPECT_SAME(x, expected);
         CopyInteger(y, b);
-        Multiply(y, a, y);
-        EXPECT_SAME(y, want);
-    }
+        op(y, a, y);
+        EXPECT_SAME(y, expected);
+    };
+    checkAliased(Multiply, want);
     if (mpz_sgn(mb) == 0) return;
     mpz_tdiv_qr(want, wr, ma, mb);
     {
@@ -87,17 +89,7 @@ void CheckAll(mpz_srcptr ma, mpz_srcptr mb) {
         EXPECT_SAME(rb, wr);
     }
     Balanced(want, ma, mb);
-    {
-        Big r, x, y;
-        Modulo(r, a, b);
-        EXPECT_SAME(r, want);
-        CopyInteger(x, a);
-        Modulo(x, x, b);
-        EXPECT_SAME(x, want);
-        CopyInteger(y, b);
-        Modulo(y, a, y);
-        EXPECT_SAME(y, want);
-    }
+    checkAliased(Modulo, want);
 }
 
 } // namespace
