@@ -257,7 +257,7 @@ const Bindings methods(Cls::BigFloat, {
     {"Str() As String", Str},
 });
 
-const Bindings globals(2, {
+const Bindings globals(Table::BigFloat, {
     {"kvSetPrecision(prec As Integer)", SetPrecision_},
     {"kvGetPrecision() As Integer", GetPrecision},
     {"kvSetOutputPrecision(prec As Integer)", SetOutputPrecision_},

@@ -26,7 +26,7 @@ void* EquateBF_BFR(void* x) {
     });
 }
 
-const Bindings table5(5, {
+const Bindings table5(Table::BigFraction, {
     {"kvEquateBF_BFR(x As BigFraction) As BigFloat", EquateBF_BFR},
 });
 

@@ -68,11 +68,11 @@ double LogBI(void* x) {
     return d;
 }
 
-const Bindings table1(1, {
+const Bindings table1(Table::BigInteger, {
     {"kvLogBI(x As BigInteger) As Double", LogBI},
 });
 
-const Bindings table2(2, {
+const Bindings table2(Table::BigFloat, {
     {"kvPi() As BigFloat", Pi},
     {"kvExp(x As BigFloat) As BigFloat", Exp},
     {"kvLog(x As BigFloat) As BigFloat", Log},

@@ -37,7 +37,7 @@ void* Atan2(void* y, void* x) {
     return makeFloat([&](BigFloat& r) { FloatAtan2(r, rec<BigFloat>(y), rec<BigFloat>(x)); });
 }
 
-const Bindings table2(2, {
+const Bindings table2(Table::BigFloat, {
     {"kvSin(x As BigFloat) As BigFloat", unary<FloatSin>},
     {"kvCos(x As BigFloat) As BigFloat", unary<FloatCos>},
     {"kvTan(x As BigFloat) As BigFloat", unary<FloatTan>},

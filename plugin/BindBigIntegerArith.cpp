@@ -95,7 +95,7 @@ const Bindings methods(Cls::BigInteger, {
     {"Operator_Power(x As double) As BigInteger", Pow},
 });
 
-const Bindings globals(1, {
+const Bindings globals(Table::BigInteger, {
     {"kvSqrBI(x As BigInteger) As BigInteger", Sqr},
     {"kvPowBI(x As BigInteger, y As Double) As BigInteger", Pow},
     {"kvShiftLeft(x As BigInteger, n As Integer) As BigInteger", ShiftLeftGlobal},

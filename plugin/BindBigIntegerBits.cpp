@@ -78,7 +78,7 @@ const Bindings methods(Cls::BigInteger, {
     {"kvNumBits() As Integer", NumBitsOf},
 });
 
-const Bindings globals(1, {
+const Bindings globals(Table::BigInteger, {
     {"kvTwosComplement(x As BigInteger) As BigInteger", TwosComplementOwnForm},
     {"kvTwosComplement(x As BigInteger, numBlocks As Integer) As BigInteger", TwosComplementBlocks},
     {"kvNumBits(x As BigInteger) As Integer", NumBitsOf},

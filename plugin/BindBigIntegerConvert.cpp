@@ -109,7 +109,7 @@ const Bindings methods(Cls::BigInteger, {
 });
 #undef KV_MIXED_OPERATORS
 
-const Bindings globals(1, {
+const Bindings globals(Table::BigInteger, {
     {"kvEquateBI_D(x As Double) As BigInteger", EquateFrom<double>},
     {"kvEquateBI_UINT8(x As UINT8) As BigInteger", EquateFrom<std::uint8_t>},
     {"kvEquateBI_INT8(x As INT8) As BigInteger", EquateFrom<std::int8_t>},

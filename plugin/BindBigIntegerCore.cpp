@@ -97,7 +97,7 @@ const Bindings methods(Cls::BigInteger, {
     {"Operator_Compare(x As BigInteger) As Integer", Compare},
 });
 
-const Bindings globals(1, {
+const Bindings globals(Table::BigInteger, {
     {"Str(x As BigInteger) As String", Str},
     {"kvAbsBI(x As BigInteger) As BigInteger", Abs},
     {"kvEquateBI_BI(x As BigInteger) As BigInteger", EquateBI_BI},

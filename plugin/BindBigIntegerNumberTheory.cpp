@@ -107,7 +107,7 @@ const Bindings methods(Cls::BigInteger, {
     {"kvSqrt() As BigInteger", Sqrt},
 });
 
-const Bindings globals(1, {
+const Bindings globals(Table::BigInteger, {
     {"kvGCD(x As BigInteger, y As BigInteger) As BigInteger", Gcd},
     {"kvExtendedGCD(x As BigInteger, y As BigInteger, gcd As BigInteger, a As BigInteger, b As BigInteger)",
      ExtendedGcd},

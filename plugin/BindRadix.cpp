@@ -48,7 +48,7 @@ const Bindings methods(Cls::BigInteger, {
     {"Str(baseTo As Integer) As String", StrInBase},
 });
 
-const Bindings globals(1, {
+const Bindings globals(Table::BigInteger, {
     {"Str(x As BigInteger, baseTo As Integer) As String", StrInBase},
     {"kvConvBase(inStr As String, baseTo As Integer, baseFrom As Integer, numPlaces As Integer, toUpperCase As Boolean) As String", ConvBase},
 });

@@ -28,14 +28,14 @@ const Bindings methods(Cls::BigInteger, {
     {"kvRandom() As BigInteger", RandomBelowBound},
 });
 
-const Bindings globals(1, {
+const Bindings globals(Table::BigInteger, {
     {"kvRandomDouble() As Double", RandomDoubleValue},
     {"kvRandomInteger(n As Integer) As Integer", RandomIntegerUpTo},
     {"kvRandom(x As BigInteger) As BigInteger", RandomBelowBound},
     {"kvRandom2(n As Integer) As BigInteger", RandomBits},
 });
 
-const Bindings seedTable(2, {
+const Bindings seedTable(Table::BigFloat, {
     {"kvResetSeed(seed As Integer)", ResetSeedTo},
 });
 

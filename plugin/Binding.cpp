@@ -10,9 +10,9 @@ std::vector<MethodRecord>& ClassTable(Cls cls) {
     return tables[static_cast<int>(cls)];
 }
 
-std::vector<MethodRecord>& GlobalTable(int table) {
+std::vector<MethodRecord>& GlobalTable(Table table) {
     static std::vector<MethodRecord> tables[kGlobalTableCount];
-    return tables[table - 1];
+    return tables[static_cast<int>(table) - 1];
 }
 
 namespace {
@@ -23,8 +23,8 @@ void append(std::vector<MethodRecord>& to, std::initializer_list<Binding> list) 
 
 Bindings::Bindings(Cls cls, std::initializer_list<Binding> list) { append(ClassTable(cls), list); }
 
-Bindings::Bindings(int globalTable, std::initializer_list<Binding> list) {
-    append(GlobalTable(globalTable), list);
+Bindings::Bindings(Table table, std::initializer_list<Binding> list) {
+    append(GlobalTable(table), list);
 }
 
 void* newObject(Cls c) {

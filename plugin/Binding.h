@@ -17,7 +17,7 @@
 //   const Bindings methods(Cls::BigInteger, {
 //       {"Operator_Add(x As BigInteger) As BigInteger", Add},
 //   });
-//   const Bindings table1(1, {  // global table 1..7
+//   const Bindings globals(Table::BigInteger, {  // one of the seven global tables
 //       {"kvAbsBI(x As BigInteger) As BigInteger", AbsGlobal},
 //   });
 //   } // namespace
@@ -69,15 +69,21 @@ struct Binding {
 
 // Appends bindings to a class's method table or to global table 1..7 while the
 // plugin is being loaded; order within a table is not significant.
+// The seven global method tables, in registration order; each is named by the
+// class its functions mostly serve.
+enum class Table : int {
+    BigInteger = 1, BigFloat, BigComplex, ComplexVector, BigFraction, BigPoly, BigMatrix,
+};
+
 class Bindings {
 public:
     Bindings(Cls cls, std::initializer_list<Binding> list);
-    Bindings(int globalTable, std::initializer_list<Binding> list);
+    Bindings(Table table, std::initializer_list<Binding> list);
 };
 
 // The collected tables (read by the entry point and by tests).
 std::vector<MethodRecord>& ClassTable(Cls cls);
-std::vector<MethodRecord>& GlobalTable(int table);  // 1..7
+std::vector<MethodRecord>& GlobalTable(Table table);
 
 // ---- records ----
 

@@ -30,7 +30,7 @@ void RegisterPluginContents() {
         registerClass(ClassRecordOf(c), i < kValueClassCount ? ClassTable(c) : none);
     }
     for (int t = 1; t <= kGlobalTableCount; ++t)
-        for (MethodRecord& m : GlobalTable(t)) PluginRegisterMethod(&m);
+        for (MethodRecord& m : GlobalTable(static_cast<Table>(t))) PluginRegisterMethod(&m);
     ResetSeed(0);  // the generator starts from the clock
     FloatStartupDefaults();
 }
