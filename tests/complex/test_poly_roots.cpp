@@ -48,7 +48,7 @@ TEST(PolyRoots, ExactCases) {
     EXPECT_LT(mag(a.P[0]), 1e-25);
 
     // A zero constant term gives the root 0 exactly; 3x^3 - 6x^2 = 3x^2 (x - 2).
-    Roots b = solve({Complex(), Complex(), Complex(-6.0), Complex(3.0)}, false);
+    Roots b = solve({Complex(), Complex(), Complex(-6.0), Complex(3.0)}, true);
     ASSERT_TRUE(b.ok);
     EXPECT_EQ(b.r[0].str(16), "(2 , 0)");
     EXPECT_TRUE(b.r[1].isZero() && b.r[2].isZero());
