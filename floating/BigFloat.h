@@ -91,8 +91,9 @@ bool FloatParse(BigFloat& x, const char* text);
 bool FloatFromDouble(BigFloat& x, double d);
 char* FloatToText(const BigFloat& x, std::int32_t digits);  // malloc'ed, caller frees
 bool FloatToDouble(const BigFloat& x, double& out);
-// Lets ParseDecimal read integer text with an exponent through FloatParse;
-// done at static initialization, callable again by the plugin entry.
+// Lets ParseDecimal (integer layer) read integer text with an exponent
+// through FloatParse. The integer layer cannot call up to this one, so the
+// plugin's start-up installs it (and so does any program that wants it).
 void FloatInstallIntegerReader();
 
 } // namespace kv

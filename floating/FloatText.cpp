@@ -333,12 +333,6 @@ static bool ReadIntegerWithExponent(BigInteger& r, const char* text) {
     return true;
 }
 
-namespace {
-struct InstallReader {
-    InstallReader() { SetExponentTextReader(ReadIntegerWithExponent); }
-} installReader;
-} // namespace
-
 void FloatInstallIntegerReader() { SetExponentTextReader(ReadIntegerWithExponent); }
 
 } // namespace kv

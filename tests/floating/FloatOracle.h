@@ -22,9 +22,19 @@ inline void toMpfr(mpfr_t dest, const kv::BigFloat& x) {
     mpz_clear(m);
 }
 
+// MPFR's default exponent range (about 2^+-2^30) is narrower than ours
+// (2^+-2^31): widen it once so that its results do not overflow first.
+inline void widenMpfrRange() {
+    static const bool done = (mpfr_set_emax(mpfr_get_emax_max()), mpfr_set_emin(mpfr_get_emin_min()), true);
+    (void)done;
+}
+
 struct Mpfr {
     mpfr_t v;
-    explicit Mpfr(mpfr_prec_t bits) { mpfr_init2(v, bits); }
+    explicit Mpfr(mpfr_prec_t bits) {
+        widenMpfrRange();
+        mpfr_init2(v, bits);
+    }
     Mpfr(mpfr_prec_t bits, const kv::BigFloat& x) : Mpfr(bits < 64 * (std::abs(x.mantissa.size) + 1) ? 64 * (std::abs(x.mantissa.size) + 1) : bits) { toMpfr(v, x); }
     ~Mpfr() { mpfr_clear(v); }
     Mpfr(const Mpfr&) = delete;
@@ -54,6 +64,18 @@ inline std::string digitsDisagree(const std::string& text, const mpfr_t exact, i
     mpfr_div(diff.v, diff.v, unit.v, MPFR_RNDN);
     return text + " vs " + refText + " e" + std::to_string(e10) + ": off by " +
            std::to_string(mpfr_get_d(diff.v, MPFR_RNDN)) + " units";
+}
+
+// |ours - exact| in units of the last place of a `words`-word result
+// (2^(top(exact) - 32 words + 1)); the floating functions promise at most one.
+inline double ulpsOff(const kv::BigFloat& ours, const mpfr_t exact, int words) {
+    if (mpfr_zero_p(exact)) return ours.mantissa.size == 0 ? 0.0 : 1e300;
+    Mpfr o(mpfr_get_prec(exact), ours), diff(mpfr_get_prec(exact) + 64 * (std::abs(ours.mantissa.size) + 2));
+    mpfr_sub(diff.v, o.v, exact, MPFR_RNDN);
+    if (mpfr_zero_p(diff.v)) return 0.0;
+    mpfr_abs(diff.v, diff.v, MPFR_RNDN);
+    mpfr_mul_2si(diff.v, diff.v, 32L * words - mpfr_get_exp(exact), MPFR_RNDN);
+    return mpfr_get_d(diff.v, MPFR_RNDN);
 }
 
 } // namespace kvtest

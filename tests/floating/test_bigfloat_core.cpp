@@ -371,7 +371,12 @@ TEST_F(Core, TextInput) {
         EXPECT_EQ(kv::FloatParse(x.rec(), c.text), c.ok) << c.text;
         EXPECT_EQ(x.str(), c.value) << c.text;
     }
+    // Integer text with an exponent goes through the reader this layer
+    // installs in the integer layer (the plugin does so at start-up).
     kv::BigInteger i{};
+    kv::SetExponentTextReader(nullptr);
+    EXPECT_FALSE(kv::ParseDecimal(i, "1e3"));
+    kv::FloatInstallIntegerReader();
     for (auto [text, value] : {std::pair{"1e3", "1000"}, {"2.5E1", "25"}, {"1e-3", "0"}, {"-2.5e2", "-250"}}) {
         ASSERT_TRUE(kv::ParseDecimal(i, text)) << text;
         char* t = kv::FormatDecimal(i);
@@ -400,9 +405,13 @@ TEST_F(Core, DoublesEnterThroughFifteenDigits) {
         char text[40];
         std::snprintf(text, sizeof text, "%.14e", d);
         EXPECT_TRUE(eq(Float(d), Float(text))) << text;
+        // Through 16 digits of text: within one unit of the nearest Double.
         double back;
         ASSERT_TRUE(kv::FloatToDouble(Float(text).rec(), back));
-        EXPECT_EQ(back, std::strtod(Float(text).str(16).c_str(), nullptr));
+        kvtest::Mpfr exactValue(256, Float(text).rec());
+        const double nearest = mpfr_get_d(exactValue.v, MPFR_RNDN);
+        EXPECT_TRUE(back == nearest || back == std::nextafter(nearest, 0.0) || back == std::nextafter(nearest, 2 * nearest))
+            << text << ": " << back << " vs " << nearest;
     }
     Float x(3);
     EXPECT_FALSE(kv::FloatFromDouble(x.rec(), INFINITY));
@@ -412,18 +421,28 @@ TEST_F(Core, DoublesEnterThroughFifteenDigits) {
     EXPECT_EQ(d, 0.3333333333333333);
 }
 
-TEST_F(Core, TextOutputRoundTrips) {
-    // Text written with n digits reads back to a value that writes the same text.
+// The n digits written are those of the stored value correctly rounded (MPFR
+// decides), and read back they write the same text.
+TEST_F(Core, TextOutputIsTheValueRounded) {
     std::mt19937_64 rng(11);
-    for (int digits : {1, 5, 16, 30}) {
+    for (int digits : {1, 5, 16, 30, 100}) {
         kv::SetPrecision(digits + 10);
         for (int i = 0; i < 40; ++i) {
             std::string s = rng() % 2 ? "-" : "";
             for (int k = 0; k < digits + 3; ++k) s += char('0' + rng() % 10);
             s += 'e';
-            s += std::to_string(static_cast<int>(rng() % 80) - 40);
-            const std::string t = Float(s.c_str()).str(digits);
+            s += std::to_string(static_cast<int>(rng() % 2000) - 1000);
+            const Float x(s.c_str());
+            const std::string t = x.str(digits);
             EXPECT_EQ(Float(t.c_str()).str(digits), t) << s;
+            kvtest::Mpfr exactValue(64, x.rec()), ours(64 * kv::precisionWords + 64), want(64 * kv::precisionWords + 64);
+            mpfr_exp_t e10;
+            char* ref = mpfr_get_str(nullptr, &e10, 10, static_cast<std::size_t>(digits), exactValue.v, MPFR_RNDN);
+            const std::string refText = std::string(ref[0] == '-' ? "-0." : "0.") + (ref + (ref[0] == '-')) + "e" + std::to_string(e10);
+            mpfr_free_str(ref);
+            mpfr_set_str(want.v, refText.c_str(), 10, MPFR_RNDN);
+            mpfr_set_str(ours.v, t.c_str(), 10, MPFR_RNDN);
+            EXPECT_TRUE(mpfr_equal_p(ours.v, want.v)) << s << ": " << t << " vs " << refText;
         }
     }
     kv::SetPrecision(16);
@@ -436,6 +455,33 @@ TEST_F(Core, TextOutputRoundTrips) {
     EXPECT_EQ(Float(1234.5).str(3), "1230") << "0 <= a <= 3 writes the zeros";
     EXPECT_EQ(Float(12345).str(3), "12300");
     EXPECT_EQ(Float(1234567).str(3), "1.23e6");
+}
+
+// Text output rounds halves away from zero: values that are exact decimal
+// ties in binary, just below and just above them, at several precisions.
+TEST_F(Core, TextRoundsHalvesAwayFromZero) {
+    struct Case { const char* value; int digits; const char* text; };
+    const Case ties[] = {
+        {"0.125", 2, "0.13"},   {"-0.125", 2, "-0.13"}, {"2.5", 1, "3"},         {"-2.5", 1, "-3"},
+        {"0.375", 2, "0.38"},   {"1.5", 1, "2"},        {"1234.5", 4, "1235"},   {"0.0009765625", 6, "0.000976563"},
+        {"9.5", 1, "10"},     {"99.5", 2, "100"},     {"0.15625", 4, "0.1563"}, {"-1.03125", 5, "-1.0313"},
+    };
+    for (int words : {1, 3, 12}) {
+        kv::precisionWords = words;
+        for (const Case& c : ties) {
+            const Float x(c.value);
+            EXPECT_EQ(x.str(c.digits), c.text) << c.value << " at " << words << " words";
+            // A hair below the tie (toward zero, and exactly representable)
+            // rounds toward zero.
+            const Float below = x - x * Float::pow2(12 - 32 * words);
+            EXPECT_NE(below.str(c.digits), c.text) << c.value << " less a little, at " << words << " words";
+        }
+    }
+    kv::SetPrecision(60);
+    // 2^-60 = 8.67361737988403547205962240695953369140625e-19 (42 digits).
+    EXPECT_EQ(Float::pow2(-60).str(41), "8.6736173798840354720596224069595336914063e-19");
+    EXPECT_EQ(Float::pow2(-60).str(42), "8.67361737988403547205962240695953369140625e-19");
+    EXPECT_EQ((-Float::pow2(-60)).str(41), "-8.6736173798840354720596224069595336914063e-19");
 }
 
 TEST_F(Core, CachedConstantsFollowThePrecision) {

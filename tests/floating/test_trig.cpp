@@ -1,7 +1,8 @@
 // Trigonometric and hyperbolic functions against MPFR: printed with n digits
 // at n digits of precision (n = 16, 50, 200, 1000), every function over
-// arguments from 1e-30 to 1e6, to within one unit in the last digit; then the
-// special values and the guard-precision rules.
+// arguments from 1e-30 to 1e6 (1e30 where it does not overflow), to within
+// one unit in the last digit, and the record within one unit of its last
+// place; then the special values and the one-rounding rule.
 #include <gmp.h>
 #include <gtest/gtest.h>
 #include <mpfr.h>
@@ -11,6 +12,7 @@
 #include <random>
 #include <string>
 
+#include "FloatOracle.h"
 #include "floating/BigFloat.h"
 #include "floating/Elementary.h"
 #include "floating/Float.h"
@@ -75,35 +77,37 @@ struct Fn {
     void (*ours)(BigFloat&, const BigFloat&);
     int (*theirs)(mpfr_ptr, mpfr_srcptr, mpfr_rnd_t);
     Domain domain;
-    bool periodic;  // sin, cos, tan: an unguarded reduction by pi
 };
 
 const Fn kFunctions[] = {
-    {"sin", kv::FloatSin, mpfr_sin, Domain::Any, true},
-    {"cos", kv::FloatCos, mpfr_cos, Domain::Any, true},
-    {"tan", kv::FloatTan, mpfr_tan, Domain::Any, true},
-    {"atan", kv::FloatAtan, mpfr_atan, Domain::Any, false},
-    {"asin", kv::FloatAsin, mpfr_asin, Domain::UnitClosed, false},
-    {"acos", kv::FloatAcos, mpfr_acos, Domain::UnitClosed, false},
-    {"sinh", kv::FloatSinh, mpfr_sinh, Domain::Any, false},
-    {"cosh", kv::FloatCosh, mpfr_cosh, Domain::Any, false},
-    {"tanh", kv::FloatTanh, mpfr_tanh, Domain::Any, false},
-    {"asinh", kv::FloatAsinh, mpfr_asinh, Domain::Any, false},
-    {"acosh", kv::FloatAcosh, mpfr_acosh, Domain::AtLeastOne, false},
-    {"atanh", kv::FloatAtanh, mpfr_atanh, Domain::UnitOpen, false},
+    {"sin", kv::FloatSin, mpfr_sin, Domain::Any},
+    {"cos", kv::FloatCos, mpfr_cos, Domain::Any},
+    {"tan", kv::FloatTan, mpfr_tan, Domain::Any},
+    {"atan", kv::FloatAtan, mpfr_atan, Domain::Any},
+    {"asin", kv::FloatAsin, mpfr_asin, Domain::UnitClosed},
+    {"acos", kv::FloatAcos, mpfr_acos, Domain::UnitClosed},
+    {"sinh", kv::FloatSinh, mpfr_sinh, Domain::Any},
+    {"cosh", kv::FloatCosh, mpfr_cosh, Domain::Any},
+    {"tanh", kv::FloatTanh, mpfr_tanh, Domain::Any},
+    {"asinh", kv::FloatAsinh, mpfr_asinh, Domain::Any},
+    {"acosh", kv::FloatAcosh, mpfr_acosh, Domain::AtLeastOne},
+    {"atanh", kv::FloatAtanh, mpfr_atanh, Domain::UnitOpen},
 };
 
 // A random argument text: 1e-30 to 1e6 (inside the domain), random sign.
 std::string Argument(const Fn& f, std::mt19937_64& rng) {
     std::uniform_real_distribution<double> u(0, 1);
-    double lo = -30, hi = 6;
+    const std::string name = f.name;
+    // Periodic functions and those of logarithmic growth up to 1e30.
+    double lo = -30, hi = (name == "sin" || name == "cos" || name == "tan" || name == "atan" || name == "asinh") ? 30 : 6;
     if (f.domain == Domain::UnitClosed || f.domain == Domain::UnitOpen) hi = -0.0005;
     if (f.domain == Domain::AtLeastOne) lo = -1.3;  // 1 + 0.05 ... 1e6
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.17e", std::pow(10.0, lo + (hi - lo) * u(rng)));
-    std::string s = buf;
-    if (f.domain == Domain::AtLeastOne) return "1" + std::string("+") + s;  // marker, handled below
-    return (rng() & 1 ? "-" : "") + s;
+    const double v = std::pow(10.0, lo + (hi - lo) * u(rng));
+    // "1+" is a marker, handled by the caller.
+    const char* prefix = f.domain == Domain::AtLeastOne ? "1+" : (rng() & 1 ? "-" : "");
+    char buf[80];
+    std::snprintf(buf, sizeof buf, "%s%.17e", prefix, v);
+    return buf;
 }
 
 TEST(TrigAccuracy, PrintedDigitsAgreeWithMpfr) {
@@ -117,22 +121,9 @@ TEST(TrigAccuracy, PrintedDigitsAgreeWithMpfr) {
 #endif
         Precision p(n);
         const mpfr_prec_t prec = static_cast<mpfr_prec_t>(32 * kv::precisionWords + 256);
-        mpfr_t x, y, one, sinx, cosx;
-        mpfr_inits2(prec, y, one, sinx, cosx, nullptr);
+        mpfr_t x, y;
+        mpfr_init2(y, prec);
         mpfr_init(x);
-        // e^x is e^n times a series; the cached e carries a relative error
-        // that e^n multiplies by n. sinh and cosh add no guard words, so skip
-        // arguments where that inherited error reaches the n digits (only at
-        // n = 16, beyond |x| of about 10^4).
-        Float e = Float::e();
-        mpfr_t me;
-        mpfr_init(me);
-        ToMpfr(me, e.rec());
-        mpfr_set_ui(y, 1, MPFR_RNDN);
-        mpfr_exp(y, y, MPFR_RNDN);
-        mpfr_sub(me, me, y, MPFR_RNDN);
-        const double eError = std::fabs(mpfr_get_d(me, MPFR_RNDN)) / 2.718281828;
-        mpfr_clear(me);
         for (const Fn& f : kFunctions) {
             for (int i = 0; i < perFunction; ++i) {
                 std::string arg = Argument(f, rng);
@@ -143,34 +134,16 @@ TEST(TrigAccuracy, PrintedDigitsAgreeWithMpfr) {
                     fx = Float(arg.c_str());
                 }
                 ToMpfr(x, fx.rec());
-                // Near a zero of sin or cos the reduction by pi leaves an
-                // absolute error of about |x| ulps (sin reduces from |x| >= 1.7
-                // without guard words, cos always with one): skip arguments
-                // where that shows in the n digits.
-                if (f.periodic) {
-                    mpfr_sin_cos(sinx, cosx, x, MPFR_RNDN);
-                    const double ax = std::fabs(mpfr_get_d(x, MPFR_RNDN));
-                    const double ulp = std::ldexp(1.0, 8 - 32 * kv::precisionWords);
-                    const double s = std::fabs(mpfr_get_d(sinx, MPFR_RNDN));
-                    const double c = std::fabs(mpfr_get_d(cosx, MPFR_RNDN));
-                    const double sinErr = ax >= 1.7 ? ax * ulp / s : 0;
-                    const double cosErr = std::max(1.0, ax) * ulp * std::ldexp(1.0, -32) / c;
-                    const double rel = f.name[0] == 's' ? sinErr : f.name[0] == 'c' ? cosErr : sinErr + cosErr;
-                    if (rel > 0.05 * std::pow(10.0, 1 - n)) continue;
-                }
-                const std::string name = f.name;
-                if ((name == "sinh" || name == "cosh") &&
-                    std::fabs(mpfr_get_d(x, MPFR_RNDN)) * eError > 0.05 * std::pow(10.0, 1 - n))
-                    continue;
                 Float r;
                 f.ours(r.rec(), fx.rec());
                 f.theirs(y, x, MPFR_RNDN);
                 std::string text = r.str(n);
                 double units = UnitsOff(text, y, n);
                 EXPECT_LE(units, 1.0) << f.name << "(" << fx.str(40) << ") at " << n << " digits: " << text;
+                EXPECT_LE(kvtest::ulpsOff(r.rec(), y, kv::precisionWords), 1.0) << f.name << "(" << fx.str(40) << ") at " << n;
             }
         }
-        mpfr_clears(x, y, one, sinx, cosx, nullptr);
+        mpfr_clears(x, y, nullptr);
     }
 }
 

@@ -25,19 +25,19 @@ std::string Convert(const std::string& text, int to, int from, int places = 0, b
 }
 
 TEST(Radix, AgreesWithPythonReference) {
-    const std::string cmd = "python3 " KV_TEST_DATA "/../radix_reference.py 20261216 "
+    const std::string cmd = "/usr/bin/python3 " KV_TEST_DATA "/../radix_reference.py 20261216 "
 #ifdef KV_SANITIZE_BUILD
                             "400";
 #else
                             "3000";
 #endif
     FILE* p = popen(cmd.c_str(), "r");
-    if (!p) GTEST_SKIP() << "python3 not available";
+    ASSERT_NE(p, nullptr) << "cannot start /usr/bin/python3";
     std::string out;
     char buf[4096];
     size_t n;
     while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    if (pclose(p) != 0 || out.empty()) GTEST_SKIP() << "python3 reference did not run";
+    ASSERT_TRUE(pclose(p) == 0 && !out.empty()) << "/usr/bin/python3 reference did not run";
     std::istringstream lines(out);
     std::string line;
     int cases = 0;

@@ -75,12 +75,12 @@ TEST(BigIntegerCore, StringConstructorReadsDecimalText) {
     }
 }
 
-// Integer text with an exponent is read by the floating layer.
-TEST(BigIntegerCore, ExponentTextNeedsTheFloatingReader) {
+// Integer text with an exponent is read by the floating layer, whose reader
+// the plugin's start-up installs.
+TEST(BigIntegerCore, ExponentTextReadByTheFloatingReader) {
     ObjRef o = fresh();
     auto r = call(rt(), BI, "Constructor(inputString As String)", o, {kvtest::str(rt(), "12e3")});
-    if (exceptionName(r) == "kvBadInputException") GTEST_SKIP() << "floating text reader not linked in yet";
-    EXPECT_FALSE(r.exception);
+    EXPECT_FALSE(r.exception) << exceptionName(r);
     EXPECT_EQ(textOf(o), "12000");
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "PluginTestUtil.h"
+#include "floating/FloatOracle.h"
 
 namespace {
 
@@ -33,16 +34,13 @@ std::string floatText(const Value& v) {
     return std::string(call(rt(), "BigFloat", "Str() As String", v.obj).value.str.bytes());
 }
 
-// The same quotient computed from BigFloat operands through the host.
-std::string quotientText(const char* num, const char* den) {
-    auto make = [](const char* t) {
-        ObjRef o = rt().newObject(rt().findClass("BigFloat"));
-        call(rt(), "BigFloat", "Constructor(inputString As String)", o, {kvtest::str(rt(), t)});
-        return o;
-    };
-    ObjRef a = make(num), b = make(den);
-    auto q = call(rt(), "BigFloat", "Operator_Divide(x As BigFloat) As BigFloat", a, {Value::object(b)});
-    return floatText(q.value);
+// num / den by MPFR: the 16 printed digits must agree within a unit.
+std::string quotientDisagrees(const std::string& text, const char* num, const char* den) {
+    kvtest::Mpfr n(256), d(256), q(256);
+    mpfr_set_str(n.v, num, 10, MPFR_RNDN);
+    mpfr_set_str(d.v, den, 10, MPFR_RNDN);
+    mpfr_div(q.v, n.v, d.v, MPFR_RNDN);
+    return kvtest::digitsDisagree(text, q.v, 16);
 }
 
 TEST(BigFloatFraction, QuotientOfTheRecordsAtWorkingPrecision) {
@@ -53,6 +51,7 @@ TEST(BigFloatFraction, QuotientOfTheRecordsAtWorkingPrecision) {
     };
     const Case cases[] = {
         {1, {1}, 1, {3}, "1", "3"},
+        {1, {0x9ABCDEF1, 0x12345678}, 1, {0x87654321, 0x0FEDCBA9, 7}, "1311768467463790321", "130275005924997677857"},
         {-1, {7}, 1, {2}, "-7", "2"},
         {1, {0, 1}, 1, {6}, "4294967296", "6"},
         {1, {22}, -1, {7}, "22", "-7"},
@@ -65,9 +64,7 @@ TEST(BigFloatFraction, QuotientOfTheRecordsAtWorkingPrecision) {
         setInt(r.den, c.denSign, c.den);
         auto out = call(rt(), "", decl, {}, {Value::object(f)});
         ASSERT_FALSE(out.exception);
-        const std::string want = quotientText(c.numText, c.denText);
-        ASSERT_FALSE(want.empty());
-        EXPECT_EQ(floatText(out.value), want) << c.numText << "/" << c.denText;
+        EXPECT_EQ(quotientDisagrees(floatText(out.value), c.numText, c.denText), "") << c.numText << "/" << c.denText;
     }
 }
 
