@@ -169,7 +169,8 @@ void MatrixModInteger(BigMatrix& r, const BigMatrix& a, const BigInteger& q) {
         for (std::int32_t j = 0; j < a.cols; ++j) {
             BigFraction& e = t.elements[i][j];
             FractionCopy(e, a.elements[i][j]);
-            Modulo(e.num, e.num, q);
+            if (q.size == 0) SetFromInt32(e.num, 0);  // Modulo leaves its operand for 0
+            else Modulo(e.num, e.num, q);
         }
     MatrixMove(r, t);
 }
