@@ -340,6 +340,88 @@ void MatrixDeterminantMultimodular(BigFraction& det, const BigMatrix& a) {
     releaseAll(d);
 }
 
+namespace {
+
+// The primes below 1000, for the smooth part of a common denominator.
+const std::vector<std::uint32_t>& smallPrimes() {
+    static const std::vector<std::uint32_t> primes = [] {
+        std::vector<std::uint32_t> p;
+        for (std::uint32_t n = 2; n < 1000; ++n) {
+            bool prime = true;
+            for (std::uint32_t d : p)
+                if (d * d > n || !(prime = n % d != 0)) break;
+            if (prime) p.push_back(n);
+        }
+        return p;
+    }();
+    return primes;
+}
+
+// r := nums[i·n + j] / den for an n×n matrix, reduced; den > 0. One GCD per
+// entry would dominate an inverse, so gcd(a, den) is split over den's prime
+// factors below 1000, found by trial division once, and its rough rest R,
+// which random entries share no factor with: a row is cleared at once when
+// gcd(Π a mod R, R) = 1, and only other rows take a GCD per entry.
+void divideAll(BigMatrix& r, std::vector<BigInteger>& nums, const BigInteger& den, std::int32_t n) {
+    static ScratchInteger rough, q, g, gr, prod, t;
+    CopyInteger(rough, den);
+    std::vector<std::pair<std::uint32_t, int>> smooth;
+    for (std::uint32_t p : smallPrimes()) {
+        int e = 0;
+        while (rough.v.size && DivideBySmall(q, rough, p) == 0) {
+            std::swap(rough.v, q.v);
+            ++e;
+        }
+        if (e) smooth.emplace_back(p, e);
+    }
+    const bool roughIsOne = CompareMagnitude(rough, kOne) == 0;
+    MatrixZero(r, n, n);
+    for (std::int32_t i = 0; i < n; ++i) {
+        BigInteger* row = &nums[static_cast<std::size_t>(i) * n];
+        bool rowCoprime = roughIsOne;
+        if (!rowCoprime) {
+            SetFromInt32(prod, 1);
+            for (std::int32_t j = 0; j < n; ++j) {
+                if (row[j].size == 0) continue;
+                Multiply(prod, prod, row[j]);
+                DivRem(q, prod, prod, rough);
+            }
+            GreatestCommonDivisor(g, prod, rough);
+            rowCoprime = CompareMagnitude(g, kOne) == 0;
+        }
+        for (std::int32_t j = 0; j < n; ++j) {
+            BigFraction& x = r.elements[i][j];
+            BigInteger& a = row[j];
+            if (a.size == 0) {
+                FractionSetInt32(x, 0);
+                continue;
+            }
+            SetFromInt32(g, 1);
+            for (const auto& [p, e] : smooth) {
+                CopyInteger(t, a);
+                for (int v = 0; v < e && DivideBySmall(q, t, p) == 0; ++v) {
+                    std::swap(t.v, q.v);
+                    SetFromInt32(gr, static_cast<std::int32_t>(p));
+                    Multiply(g, g, gr);
+                }
+            }
+            if (!rowCoprime) {
+                GreatestCommonDivisor(gr, a, rough);
+                Multiply(g, g, gr);
+            }
+            if (CompareMagnitude(g, kOne) == 0) {
+                std::swap(x.num, a);
+                CopyInteger(x.den, den);
+            } else {
+                Divide(x.num, a, g);
+                Divide(x.den, den, g);
+            }
+        }
+    }
+}
+
+} // namespace
+
 bool MatrixInverseMultimodular(BigMatrix& r, const BigMatrix& a) {
     const std::int32_t n = a.rows;
     std::vector<BigInteger> b, d, adj;
@@ -348,20 +430,16 @@ bool MatrixInverseMultimodular(BigMatrix& r, const BigMatrix& a) {
     const bool invertible = IntegerAdjugate(adj, det, b.data(), n);
     if (invertible) {
         // a⁻¹ = b⁻¹·D: entry (i, j) is adj(i, j)·d_j / det(b).
-        BigMatrix m{};
-        MatrixZero(m, n, n);
         const bool negative = det.size < 0;
         if (negative) det.size = -det.size;
         for (std::int32_t i = 0; i < n; ++i)
             for (std::int32_t j = 0; j < n; ++j) {
-                BigFraction& x = m.elements[i][j];
                 BigInteger& c = adj[static_cast<std::size_t>(i) * n + j];
-                if (CompareMagnitude(d[j], kOne) == 0) std::swap(x.num, c);
-                else Multiply(x.num, c, d[j]);
-                if (negative) x.num.size = -x.num.size;
-                CopyInteger(x.den, det);
-                reduceFraction(x);
+                if (CompareMagnitude(d[j], kOne) != 0) Multiply(c, c, d[j]);
+                if (negative) c.size = -c.size;
             }
+        BigMatrix m{};
+        divideAll(m, adj, det, n);
         MatrixMove(r, m);
     }
     ReleaseInteger(det);

@@ -164,6 +164,11 @@ TEST(Elimination, DeterminantAndInverseFixtures) {
     checkDetAndInverse(parse("5"), "5", "1/5");
     checkDetAndInverse(parse("0"), "0", "-");
     checkDetAndInverse(parse("1/2, 1/3;1/4, 1/5"), "1/60", "12, -20;-15, 30");
+    // Denominators sharing a factor above the trial division's primes with
+    // one entry, and a power of a small prime.
+    checkDetAndInverse(parse("1022117, 0;0, 1"), "1022117", "1/1022117, 0;0, 1");
+    checkDetAndInverse(parse("1009, 1;0, 1013"), "1022117", "1/1009, -1/1022117;0, 1/1013");
+    checkDetAndInverse(parse("8, 0, 0;0, 4, 2;0, 0, 6"), "192", "1/8, 0, 0;0, 1/4, -1/12;0, 0, 1/6");
     // A zero row: the Hadamard bound is 0 and no prime is tried.
     checkDetAndInverse(parse("1, 2, 3;0, 0, 0;4, 5, 6"), "0", "-");
     Fraction d;
