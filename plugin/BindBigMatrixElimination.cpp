@@ -28,11 +28,7 @@ void* Reduce(void* self) {
 
 void* ReduceRowEchelon(void* self) {
     if (!self) return nullptr;
-    return make<BigMatrix>([&](BigMatrix& r) {
-        std::int32_t parity;
-        eliminate(r, mat(self), parity);
-        reduceDiagonal(r, r);
-    });
+    return make<BigMatrix>([&](BigMatrix& r) { eliminateAndReduce(r, mat(self)); });
 }
 
 void* Det(void* self) {

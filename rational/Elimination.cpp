@@ -66,6 +66,21 @@ template <class Update> void forward(BigMatrix& m, std::int32_t& parity, Update 
 } // namespace
 
 void eliminate(BigMatrix& e, const BigMatrix& a, std::int32_t& parity) {
+    if (!eliminateFractionFree(e, a, parity)) eliminateWithFractions(e, a, parity);
+}
+
+void reduceDiagonal(BigMatrix& r, const BigMatrix& a) {
+    if (!reduceDiagonalFractionFree(r, a)) reduceDiagonalWithFractions(r, a);
+}
+
+void eliminateAndReduce(BigMatrix& r, const BigMatrix& a) {
+    if (eliminateAndReduceFractionFree(r, a)) return;
+    std::int32_t parity;
+    eliminateWithFractions(r, a, parity);
+    reduceDiagonalWithFractions(r, r);
+}
+
+void eliminateWithFractions(BigMatrix& e, const BigMatrix& a, std::int32_t& parity) {
     BigMatrix m{};
     MatrixCopy(m, a);
     static ScratchFraction f, t;
@@ -107,7 +122,7 @@ void eliminateModQ(BigMatrix& e, const BigMatrix& a, double q) {
     MatrixMove(e, m);
 }
 
-void reduceDiagonal(BigMatrix& r, const BigMatrix& a) {
+void reduceDiagonalWithFractions(BigMatrix& r, const BigMatrix& a) {
     BigMatrix m{};
     MatrixCopy(m, a);
     const std::int32_t n = m.rows < m.cols ? m.rows : m.cols;
@@ -141,10 +156,12 @@ std::int32_t nullSpaceFrom(BigMatrix& basis, BigMatrix& reducedOut, const BigMat
     MatrixIdentity(t, n);
     MatrixRowAugment(t, a, t);
     MatrixTranspose(t, t);
-    std::int32_t parity;
-    if (modular) eliminateModQ(e, t, q);
-    else eliminate(e, t, parity);
-    reduceDiagonal(e, e);
+    if (modular) {
+        eliminateModQ(e, t, q);
+        reduceDiagonal(e, e);
+    } else {
+        eliminateAndReduce(e, t);
+    }
 
     std::vector<std::int32_t> nullRows;
     for (std::int32_t i = 0; i < e.rows; ++i) {

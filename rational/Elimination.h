@@ -24,6 +24,19 @@ void eliminateModQ(BigMatrix& e, const BigMatrix& a, double q);
 // the diagonal.
 void reduceDiagonal(BigMatrix& r, const BigMatrix& m);
 
+// reduceDiagonal(eliminate(a)) in one pass.
+void eliminateAndReduce(BigMatrix& r, const BigMatrix& a);
+
+// The forms above work on integer rows over one divisor each and reduce every
+// entry once at the end, whenever the input's entries are reduced (and, for
+// reduceDiagonal, zero left of the diagonal); these do every step in fraction
+// arithmetic, as the others do for other input. They give the same records.
+void eliminateWithFractions(BigMatrix& e, const BigMatrix& a, std::int32_t& parity);
+void reduceDiagonalWithFractions(BigMatrix& r, const BigMatrix& m);
+bool eliminateFractionFree(BigMatrix& e, const BigMatrix& a, std::int32_t& parity);
+bool reduceDiagonalFractionFree(BigMatrix& r, const BigMatrix& a);
+bool eliminateAndReduceFractionFree(BigMatrix& r, const BigMatrix& a);
+
 // For an m×n a: basis := an n×count matrix whose columns are integer vectors
 // v with a·v = 0 (the 1×1 zero matrix when count = 0), reduced := the reduced
 // form of [aᵀ | I] they were read from. Returns count.

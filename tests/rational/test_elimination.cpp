@@ -187,9 +187,20 @@ TEST(Elimination, AgainstFractionsOracle) {
         const Matrix e = eliminated(a, parity);
         EXPECT_EQ(e.str(), c[3]);
         EXPECT_EQ(parity, std::stoi(c[4]));
-        Matrix r;
+        Matrix r, r2;
         kv::reduceDiagonal(r.record(), e.record());
         EXPECT_EQ(r.str(), c[6]);
+        kv::eliminateAndReduce(r2.record(), a.record());
+        EXPECT_EQ(r2.str(), c[6]);
+        if (a.rows() <= 12) {  // the same through fraction arithmetic at every step
+            Matrix e2;
+            std::int32_t parity2 = 0;
+            kv::eliminateWithFractions(e2.record(), a.record(), parity2);
+            EXPECT_EQ(e2.str(), c[3]);
+            EXPECT_EQ(parity2, parity);
+            kv::reduceDiagonalWithFractions(r2.record(), e.record());
+            EXPECT_EQ(r2.str(), c[6]);
+        }
         if (a.rows() == a.cols()) {
             checkDetAndInverse(a, c[1], c[2]);
             // det = parity · the product of the echelon form's diagonal.
