@@ -100,4 +100,51 @@ TEST(PluginSpecial, ByRefFlagsOfTheFactorialLogarithms) {
     EXPECT_EQ(std::string(nil.value.str.bytes()), "");
 }
 
+TEST(PluginSpecial, ErrorFunctionAndFresnelIntegrals) {
+    Check({
+        {"kvErf(x As BigFloat) As BigFloat", {"1"}, "0.8427007929497149", ""},
+        {"kvErf(x As BigFloat) As BigFloat", {"-1000"}, "-1", ""},
+        {"kvErf(x As BigFloat) As BigFloat", {""}, "<nil>", ""},
+        {"kvErfc(x As BigFloat) As BigFloat", {"1"}, "0.1572992070502851", ""},
+        {"kvErfc(x As BigFloat) As BigFloat", {"-2000"}, "2", ""},
+        {"kvFresnelS(x As BigFloat) As BigFloat", {"1"}, "0.4382591473903548", ""},
+        {"kvFresnelC(x As BigFloat) As BigFloat", {"1"}, "0.7798934003768228", ""},
+        {"kvFresnelS(x As BigFloat) As BigFloat", {"20"}, "0.4840845359259539", ""},
+        {"kvFresnelC(x As BigFloat) As BigFloat", {"-20"}, "-0.4999873349723444", ""},
+    });
+    call(rt(), "", "kvSetPrecision(prec As Integer)", host::ObjRef(), {Value::integer(200)});
+    auto r = Call("kvFresnelS(x As BigFloat) As BigFloat", {"10.5"});
+    call(rt(), "", "kvSetPrecision(prec As Integer)", host::ObjRef(), {Value::integer(16)});
+    EXPECT_EQ(exceptionName(r), "kvPrecisionNotMetException");
+    EXPECT_TRUE(r.value.obj);  // the object is returned all the same
+}
+
+TEST(PluginSpecial, BetaExponentialIntegralAndKummer) {
+    const char* beta = "kvBeta(a As BigFloat, b As BigFloat) As BigFloat";
+    const char* ibeta = "kvIbeta(a As BigFloat, b As BigFloat, x As BigFloat) As BigFloat";
+    const char* expint = "kvExpInt(n As BigFloat, x As BigFloat) As BigFloat";
+    const char* kummer = "kvKummerM(a As BigFloat, b As BigFloat, x As BigFloat) As BigFloat";
+    Check({
+        {beta, {"0.5", "0.5"}, "3.141592653589793", ""},
+        {beta, {"0", "2"}, "0", "kvNegativeOrZeroException"},   // returns a
+        {beta, {"2", "-1"}, "-1", "kvNegativeOrZeroException"},  // returns b
+        {beta, {"", "2"}, "<nil>", ""},
+        {ibeta, {"2", "3", "0.5"}, "0.05729166666666667", ""},
+        {ibeta, {"2", "3", "0.9"}, "0.083025", ""},
+        {ibeta, {"2", "3", "1.5"}, "3", "kvBadInputException"},   // returns b
+        {ibeta, {"2", "3", ""}, "<nil>", ""},
+        {expint, {"1", "1"}, "0.2193839343955203", ""},
+        {expint, {"0.5", "2"}, "0.05702612399289205", ""},
+        {expint, {"2", "0"}, "1", ""},
+        {expint, {"1", "0"}, "0", "kvBadInputException"},          // returns x
+        {expint, {"-1", "2"}, "-1", "kvNegativeNumberException"},  // returns n
+        {expint, {"1", "-2"}, "-2", "kvNegativeNumberException"},  // returns x
+        {kummer, {"1", "1.5", "1"}, "2.030078469278705", ""},
+        {kummer, {"-1", "-2", "3"}, "2.5", ""},
+        {kummer, {"0.5", "-2", "1"}, nullptr, "kvBadInputException"},
+        {kummer, {"1", "0", "1"}, nullptr, "kvBadInputException"},
+        {kummer, {"1", "", "1"}, "<nil>", ""},
+    });
+}
+
 } // namespace
