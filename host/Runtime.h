@@ -78,6 +78,9 @@ public:
     const ClassInfo* cls() const;
     void* data() const;  // instance data
     bool operator==(const ObjRef& o) const { return p_ == o.p_; }
+    // An exception's message: what Raise gave, or the declaration whose call raised it.
+    std::string_view message() const;
+    void setMessage(std::string_view text) const;
 private:
     static void addRef(ObjectHeader* p);
     static void release(ObjectHeader* p);
@@ -140,7 +143,8 @@ public:
     double reportedVersion() const;
 
     // Every class the host knows: its own (RuntimeException,
-    // NilObjectException, TypeMismatchException, DivideByZeroException) and
+    // NilObjectException, TypeMismatchException, DivideByZeroException,
+    // OutOfBoundsException) and
     // then the plugin's in registration order.
     const std::vector<const ClassInfo*>& classes() const;
     const ClassInfo* findClass(std::string_view name) const;  // case-insensitive
