@@ -1,6 +1,9 @@
 #include "basic/Interpreter.h"
 
+#include <cctype>
+
 #include "basic/Parser.h"
+#include "basic/Reference.h"
 
 namespace basic {
 
@@ -39,19 +42,24 @@ void Interpreter::reportCompileError(const CompileError& e, std::string_view sou
     for (const auto& n : e.notes) std::fprintf(err_, "  %s\n", n.c_str());
 }
 
-int Interpreter::execute(Block& main) {
+int Interpreter::execute(Block& main, const std::string& fileName) {
     Machine& m = *machine_;
+    m.err = err_;
     int status = kOk;
     try {
         main.run(m);
     } catch (Raised& r) {
         std::fflush(out_);
-        std::fprintf(err_, "kvbasic: uncaught %s at line %d\n", r.exc.cls()->name.c_str(), r.line);
+        std::string msg(r.exc.message());
+        std::fprintf(err_, "kvbasic: uncaught %s at %s:%d%s%s\n", r.exc.cls()->name.c_str(), fileName.c_str(), r.line,
+                     msg.empty() ? "" : ": ", msg.c_str());
         status = kUncaught;
     } catch (StopProgram&) {
+    } catch (QuitProgram& q) {
+        status = q.status;
     } catch (FatalError& f) {
         std::fflush(out_);
-        std::fprintf(err_, "kvbasic: %s at line %d\n", f.message.c_str(), f.line);
+        std::fprintf(err_, "kvbasic: %s at %s:%d\n", f.message.c_str(), fileName.c_str(), f.line);
         status = kUncaught;
     }
     m.slots = nullptr;
@@ -63,6 +71,7 @@ int Interpreter::execute(Block& main) {
 }
 
 int Interpreter::run(std::string_view source, const std::string& fileName) {
+    if (source.starts_with("\xEF\xBB\xBF")) source.remove_prefix(3);  // a UTF-8 byte-order mark
     std::unique_ptr<Block> main;
     try {
         ast::Program prog = parseProgram(source);
@@ -71,19 +80,51 @@ int Interpreter::run(std::string_view source, const std::string& fileName) {
         reportCompileError(e, source, fileName);
         return kCompileError;
     }
-    return execute(*main);
+    return execute(*main, fileName);
 }
 
 int Interpreter::prompt(std::FILE* in) {
-    std::string pending;
-    char* line = nullptr;
+    char* buf = nullptr;
     std::size_t cap = 0;
-    for (;;) {
-        std::fputs(pending.empty() ? "> " : "... ", out_);
+    int status = prompt([&](const char* p, std::string& line) {
+        std::fputs(p, out_);
         std::fflush(out_);
-        ssize_t n = getline(&line, &cap, in);
-        if (n < 0) break;
-        pending.append(line, static_cast<std::size_t>(n));
+        ssize_t n = getline(&buf, &cap, in);
+        if (n < 0) return false;
+        line.assign(buf, static_cast<std::size_t>(n));
+        return true;
+    });
+    std::free(buf);
+    return status;
+}
+
+namespace {
+
+std::string trimmed(std::string_view s) {
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+    return std::string(s);
+}
+
+} // namespace
+
+int Interpreter::prompt(const LineReader& read) {
+    std::fprintf(out_, "%s with the kvmath plugin. Type help for help, help NAME for a function, Exit to leave.\n",
+                 kVersion);
+    std::string pending, line;
+    for (;;) {
+        if (!read(pending.empty() ? "> " : "... ", line)) break;
+        if (pending.empty()) {
+            std::string t = trimmed(line), lower = toLower(t);
+            if (lower == "exit" || lower == "quit") return kOk;
+            if (lower == "help" || lower.starts_with("help ") || lower == "?") {
+                std::string topic = lower == "?" ? "" : trimmed(t.substr(4));
+                std::fputs(helpText(*rt_, topic).c_str(), out_);
+                continue;
+            }
+        }
+        pending += line;
+        if (pending.empty() || pending.back() != '\n') pending += '\n';
         std::unique_ptr<Block> main;
         try {
             ast::Program prog;
@@ -95,7 +136,8 @@ int Interpreter::prompt(std::FILE* in) {
                 ast::ExprP x = parseExpressionOnly(pending);
                 if (!x) throw;
                 auto p = std::make_unique<ast::Stmt>(ast::StmtKind::Print, x->pos);
-                p->value = std::move(x);
+                p->items.push_back(std::move(x));
+                p->seps.push_back(0);
                 prog.main.push_back(std::move(p));
             }
             main = compileProgram(*session_, prog, CompileOptions{true});
@@ -105,9 +147,11 @@ int Interpreter::prompt(std::FILE* in) {
             continue;
         }
         pending.clear();
-        execute(*main);
+        try {
+            execute(*main, "<stdin>");
+        } catch (QuitProgram&) {
+        }
     }
-    std::free(line);
     std::fputs("\n", out_);
     return kOk;
 }

@@ -79,6 +79,7 @@ void releaseObject(ObjectHeader* o) {
     if (!o || --o->refs) return;
     const ClassInfo* cls = o->cls;
     if (cls->destructor) cls->destructor(reinterpret_cast<char*>(o) + cls->dataOffset);
+    std::free(o->message);
     --o->counters->objects;
     freeObject(o, cls->dataOffset + cls->dataSize);
 }
@@ -271,7 +272,8 @@ Runtime::Runtime(double reportedVersion) : impl_(std::make_unique<Impl>()) {
     impl_->self = this;
     ClassInfo* base = impl_->addClass("RuntimeException", nullptr);
     base->isException = true;
-    for (const char* name : {"NilObjectException", "TypeMismatchException", "DivideByZeroException"})
+    for (const char* name :
+         {"NilObjectException", "TypeMismatchException", "DivideByZeroException", "OutOfBoundsException"})
         impl_->addClass(name, base);
 }
 
@@ -363,21 +365,27 @@ ObjRef ObjRef::retain(ObjectHeader* p) {
     if (p) ++p->refs;
     return ObjRef(p);
 }
-ObjRef::ObjRef(const ObjRef& o) : p_(o.p_) {
-    if (p_) ++p_->refs;
-}
-ObjRef::~ObjRef() { releaseObject(p_); }
+void ObjRef::addRef(ObjectHeader* p) { ++p->refs; }
+void ObjRef::release(ObjectHeader* p) { releaseObject(p); }
 const ClassInfo* ObjRef::cls() const { return p_ ? p_->cls : nullptr; }
+std::string_view ObjRef::message() const { return p_ && p_->message ? std::string_view(p_->message) : std::string_view(); }
+void ObjRef::setMessage(std::string_view text) const {
+    if (!p_) return;
+    char* copy = static_cast<char*>(std::malloc(text.size() + 1));
+    if (!copy) return;
+    std::memcpy(copy, text.data(), text.size());
+    copy[text.size()] = '\0';
+    std::free(p_->message);
+    p_->message = copy;
+}
 void* ObjRef::data() const { return p_ ? reinterpret_cast<char*>(p_) + p_->cls->dataOffset : nullptr; }
 
 StrRef StrRef::retain(StringObject* p) {
     if (p) ++p->refs;
     return StrRef(p);
 }
-StrRef::StrRef(const StrRef& o) : p_(o.p_) {
-    if (p_) ++p_->refs;
-}
-StrRef::~StrRef() { releaseString(p_); }
+void StrRef::addRef(StringObject* p) { ++p->refs; }
+void StrRef::release(StringObject* p) { releaseString(p); }
 std::string_view StrRef::bytes() const { return p_ ? std::string_view(p_->p + 1, p_->length) : std::string_view(); }
 std::uint32_t StrRef::encoding() const { return p_ ? static_cast<std::uint32_t>(p_->encoding) : 0; }
 

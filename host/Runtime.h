@@ -68,16 +68,22 @@ public:
     ObjRef() = default;
     explicit ObjRef(ObjectHeader* adopt) : p_(adopt) {}  // takes one reference
     static ObjRef retain(ObjectHeader* p);                // adds one reference
-    ObjRef(const ObjRef& o);
+    ObjRef(const ObjRef& o) : p_(o.p_) { if (p_) addRef(p_); }
     ObjRef(ObjRef&& o) noexcept : p_(o.p_) { o.p_ = nullptr; }
     ObjRef& operator=(ObjRef o) noexcept { std::swap(p_, o.p_); return *this; }
-    ~ObjRef();
+    // Values hold handles that are mostly empty: only a real one costs a call.
+    ~ObjRef() { if (p_) release(p_); }
     ObjectHeader* get() const { return p_; }
     explicit operator bool() const { return p_ != nullptr; }
     const ClassInfo* cls() const;
     void* data() const;  // instance data
     bool operator==(const ObjRef& o) const { return p_ == o.p_; }
+    // An exception's message: what Raise gave, or the declaration whose call raised it.
+    std::string_view message() const;
+    void setMessage(std::string_view text) const;
 private:
+    static void addRef(ObjectHeader* p);
+    static void release(ObjectHeader* p);
     ObjectHeader* p_ = nullptr;
 };
 
@@ -86,15 +92,17 @@ public:
     StrRef() = default;
     explicit StrRef(StringObject* adopt) : p_(adopt) {}
     static StrRef retain(StringObject* p);
-    StrRef(const StrRef& o);
+    StrRef(const StrRef& o) : p_(o.p_) { if (p_) addRef(p_); }
     StrRef(StrRef&& o) noexcept : p_(o.p_) { o.p_ = nullptr; }
     StrRef& operator=(StrRef o) noexcept { std::swap(p_, o.p_); return *this; }
-    ~StrRef();
+    ~StrRef() { if (p_) release(p_); }
     StringObject* get() const { return p_; }
     explicit operator bool() const { return p_ != nullptr; }
     std::string_view bytes() const;  // empty for a null string
     std::uint32_t encoding() const;  // 0 when untagged
 private:
+    static void addRef(StringObject* p);
+    static void release(StringObject* p);
     StringObject* p_ = nullptr;
 };
 
@@ -135,7 +143,8 @@ public:
     double reportedVersion() const;
 
     // Every class the host knows: its own (RuntimeException,
-    // NilObjectException, TypeMismatchException, DivideByZeroException) and
+    // NilObjectException, TypeMismatchException, DivideByZeroException,
+    // OutOfBoundsException) and
     // then the plugin's in registration order.
     const std::vector<const ClassInfo*>& classes() const;
     const ClassInfo* findClass(std::string_view name) const;  // case-insensitive

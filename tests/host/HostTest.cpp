@@ -92,6 +92,10 @@ TEST(HostCall, ParametersArriveInOrder) {
               Value::integer(0, TypeKind::Int64), Value::unsignedInt(0, TypeKind::UInt64), Value::real(0),
               Value::boolean(false), Value::string({}), Value::nil()});
     EXPECT_EQ(r.value.str.bytes(), "0 0 0 0 0 0 0 0 0 0  -1") << "null string and nil object";
+    r = call("", "Interleaved", {},
+             {Value::real(1), Value::integer(-2, TypeKind::Int16), Value::real(3), Value::object(b), Value::real(4),
+              Value::unsignedInt(255, TypeKind::UInt8)});
+    EXPECT_EQ(r.value.d, 1000 - 200 + 30 + 4 + 127.5 + 770000);
 }
 
 TEST(HostCall, ByRefSlotsAreWrittenBack) {
@@ -189,9 +193,10 @@ TEST(HostRuntime, ReportedVersionAndIndependentLoads) {
 
 TEST(HostRuntime, ClassesObjectsAndStrings) {
     host::Runtime rt;
-    const char* own[] = {"RuntimeException", "NilObjectException", "TypeMismatchException", "DivideByZeroException"};
-    ASSERT_EQ(rt.classes().size(), 4u);
-    for (int i = 0; i < 4; ++i) {
+    const char* own[] = {"RuntimeException", "NilObjectException", "TypeMismatchException", "DivideByZeroException",
+                         "OutOfBoundsException"};
+    ASSERT_EQ(rt.classes().size(), 5u);
+    for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(rt.classes()[i]->name, own[i]);
         EXPECT_TRUE(rt.classes()[i]->isException);
         EXPECT_TRUE(rt.classes()[i]->isA(rt.classes()[0]));
@@ -238,7 +243,7 @@ TEST(HostDeclarations, ParseAndRefuse) {
 TEST(HostRuntime, LoadsTheRealPluginAtEveryVersion) {
     for (double v : {0.0, 5.8, 5.9, 2026.0}) {
         auto rt = load(KV_PLUGIN_PATH, v);
-        EXPECT_EQ(rt->classes().size(), 19u) << v;
+        EXPECT_EQ(rt->classes().size(), 20u) << v;  // the host's 5 and the plugin's
         EXPECT_FALSE(rt->findClass("BigInteger")->methods.empty()) << v;
     }
 }
