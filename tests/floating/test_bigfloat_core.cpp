@@ -14,6 +14,7 @@
 
 #include "FloatOracle.h"
 #include "floating/Float.h"
+#include "floating/FloatToolkit.h"
 #include "integer/BigInteger.h"
 #include "integer/Scratch.h"
 
@@ -482,6 +483,51 @@ TEST_F(Core, TextRoundsHalvesAwayFromZero) {
     EXPECT_EQ(Float::pow2(-60).str(41), "8.6736173798840354720596224069595336914063e-19");
     EXPECT_EQ(Float::pow2(-60).str(42), "8.67361737988403547205962240695953369140625e-19");
     EXPECT_EQ((-Float::pow2(-60)).str(41), "-8.6736173798840354720596224069595336914063e-19");
+}
+
+// A function that runs again while its scratch values are in use (it calls
+// itself, or a series calls it back) gets fresh ones at each depth, and the
+// working precision comes back on every path.
+kv::BigFloat* SumOfExps(int depth, kv::BigFloat& out) {
+    kv::Scratch<kv::BigFloat> mine, term;
+    kv::WorkingPrecision wp = kv::WorkingPrecision::Guard(64);
+    kv::FloatFromSmallInt(mine, depth);
+    if (depth > 0) SumOfExps(depth - 1, term);  // must not clobber `mine`
+    kv::FloatExp(term, mine.v);  // e^depth, computed after the inner calls
+    kv::FloatCopy(out, term);
+    if (depth > 0) {
+        kv::Scratch<kv::BigFloat> inner;
+        SumOfExps(depth - 1, inner);
+        kv::FloatAdd(out, out, inner);
+    }
+    wp.Finish(out, out);
+    return &out;
+}
+
+TEST_F(Core, ScratchValuesAreFreshAtEachDepth) {
+    Float r;
+    SumOfExps(4, r.rec());
+    EXPECT_EQ(kv::precisionWords, 3);
+    // e^4 + (e^3 + (e^2 + (e + 1))).
+    kvtest::Mpfr want(400), t(400);
+    mpfr_set_ui(want.v, 0, MPFR_RNDN);
+    for (int k = 0; k <= 4; ++k) {
+        mpfr_set_ui(t.v, static_cast<unsigned long>(k), MPFR_RNDN);
+        mpfr_exp(t.v, t.v, MPFR_RNDN);
+        mpfr_add(want.v, want.v, t.v, MPFR_RNDN);
+    }
+    EXPECT_EQ(kvtest::digitsDisagree(r.str(), want.v, 16), "");
+    // A series whose terms call a function that sums a series of its own.
+    Float sum, term(1), x("0.5");
+    kv::SumSeries(sum.rec(), term.rec(), [&](std::int64_t k) {
+        term = exp(x) * pow(x, static_cast<std::int32_t>(k)) / exp(Float(1));
+    });
+    // sum of e^0.5 0.5^k / e over k >= 1, plus the first term 1: 1 + e^-0.5.
+    kvtest::Mpfr s(400);
+    mpfr_set_d(s.v, -0.5, MPFR_RNDN);
+    mpfr_exp(s.v, s.v, MPFR_RNDN);
+    mpfr_add_ui(s.v, s.v, 1, MPFR_RNDN);
+    EXPECT_EQ(kvtest::digitsDisagree(sum.str(), s.v, 16), "");
 }
 
 TEST_F(Core, CachedConstantsFollowThePrecision) {
