@@ -107,8 +107,12 @@ EuclidBatch lehmerBatch(const BigInteger& p, const BigInteger& q) {
     for (;;) {
         const __int128 yc = y + m.c, yd = y + m.d, xa = x + m.a, xb = x + m.b;
         if (yc <= 0 || yd <= 0 || xa < 0 || xb < 0) break;
-        const __int128 quotient = xa / yc;
-        if (quotient == 0 || quotient != xb / yd) break;
+        // The hardware's 64-bit divide rather than the 128-bit library
+        // routine; a batch ends before anything could outgrow it.
+        if ((xa | xb) >> 63) break;
+        using U = std::uint64_t;
+        const __int128 quotient = static_cast<U>(xa) / static_cast<U>(yc);
+        if (quotient == 0 || quotient != static_cast<__int128>(static_cast<U>(xb) / static_cast<U>(yd))) break;
         const __int128 nextY = x - quotient * y;
         if (nextY < 0) break;
         const auto t = static_cast<Cofactor>(quotient);
