@@ -199,11 +199,19 @@ void rootStartAbove(BigInteger& q, const BigInteger& P, std::int32_t n) {
 
 } // namespace
 
+// From here on both GCDs work on 64-bit words (and the extended one
+// normalizes its cofactor); below, the record loops are as fast.
+constexpr std::size_t kWordGcdLimbs = 3;
+
 void GreatestCommonDivisor(BigInteger& dest, const BigInteger& a, const BigInteger& b) {
     static ScratchInteger p, q;
     CopyIntegerReserve(p, magnitude(a));
     CopyIntegerReserve(q, magnitude(b));
-    HalfGcdReduce(p, q, nullptr, nullptr);
+    if (std::min(Magnitude(p), Magnitude(q)) >= kWordGcdLimbs) {
+        HalfGcdReduce(p, q, nullptr, nullptr);
+        LehmerGcd(dest, nullptr, p, q, nullptr, nullptr);
+        return;
+    }
     euclid(p, q);
     CopyInteger(dest, p);
 }
@@ -223,8 +231,7 @@ int fastCofactors(BigInteger& x, BigInteger& y, BigInteger& g, const BigInteger&
     SetFromInt32(su, 1);
     SetFromInt32(sv, 0);
     HalfGcdReduce(u, v, &su.v, &sv.v);
-    euclid(u, v, &sv, &su);
-    CopyInteger(g, u);
+    LehmerGcd(g, &su.v, u, v, &su.v, &sv.v);
     DivRem(qg, r, q, g);
     if (qg.v.size == 1 && qg.v.limbs[0] <= 2) {
         SetFromInt32(x, qg.v.limbs[0] == 1 ? 0 : 1);
@@ -257,7 +264,7 @@ void ExtendedGCD(BigInteger& x, BigInteger& y, BigInteger& g, const BigInteger& 
     CopyIntegerReserve(u, magnitude(a));
     CopyIntegerReserve(v, magnitude(b));
     std::uint64_t steps;
-    if (HalfGcdWorthIt(Magnitude(u), Magnitude(v))) {
+    if (std::min(Magnitude(u), Magnitude(v)) >= kWordGcdLimbs) {
         // A smaller |a| costs Euclid one step that swaps the pair.
         const bool swapped = CompareMagnitude(u, v) < 0;
         if (swapped) std::swap(u.v, v.v);
