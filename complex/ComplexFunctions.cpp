@@ -7,6 +7,7 @@
 #include "complex/Complex.h"
 #include "floating/Elementary.h"
 #include "floating/FloatSinhCosh.h"
+#include "floating/FloatToolkit.h"
 #include "floating/Trig.h"
 
 namespace kv {

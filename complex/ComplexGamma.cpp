@@ -5,6 +5,7 @@
 
 #include "complex/Complex.h"
 #include "complex/ComplexFunctions.h"
+#include "floating/FloatToolkit.h"
 #include "special/Gamma.h"
 
 namespace kv {

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <utility>
 
-#include "floating/FloatInternal.h"
+#include "floating/FloatToolkit.h"
 #include "integer/Limbs.h"
 #include "integer/MulDiv.h"
 
@@ -90,25 +90,6 @@ void FloatPow2(BigFloat& result, std::int32_t k) {
     const Limb one = 1;
     AssignLimbs(result.mantissa, &one, 1, false);
     result.exponent = k;
-}
-
-void FloatFromSmallInt(BigFloat& x, std::int64_t v) {
-    const std::uint64_t m = v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
-    const Limb l[2] = {static_cast<Limb>(m), static_cast<Limb>(m >> 32)};
-    AssignLimbs(x.mantissa, l, 2, v < 0);
-    x.exponent = 0;
-}
-
-const BigFloat& FloatConstOne() {
-    static Limb limb = 1;
-    static const BigFloat one{{1, 1, &limb}, 0};
-    return one;
-}
-
-const BigFloat& FloatConstHalf() {
-    static Limb limb = 1;
-    static const BigFloat half{{1, 1, &limb}, -1};
-    return half;
 }
 
 // ---------------------------------------------------------------- rounding
@@ -203,7 +184,7 @@ struct RoundedMagnitude {
     std::int64_t e;
 };
 
-RoundedMagnitude Rounded(const BigFloat& x, ScratchFloat& s) {
+RoundedMagnitude Rounded(const BigFloat& x, Scratch<BigFloat>& s) {
     const std::size_t n = LimbCount(x.mantissa);
     if (n <= static_cast<std::size_t>(precisionWords)) return {x.mantissa.limbs, n, x.exponent};
     FloatCopy(s, x);
@@ -241,7 +222,7 @@ int CompareRounded(const RoundedMagnitude& a, const RoundedMagnitude& b) {
 int FloatCompareMagnitude(const BigFloat& x, const BigFloat& y) {
     const bool xz = LimbCount(x.mantissa) == 0, yz = LimbCount(y.mantissa) == 0;
     if (xz || yz) return xz && yz ? 0 : (yz ? 1 : -1);
-    static ScratchFloat a, b;
+    static Scratch<BigFloat> a, b;
     return CompareRounded(Rounded(x, a), Rounded(y, b));
 }
 
@@ -474,7 +455,7 @@ bool FloatPowInt(BigFloat& result, const BigFloat& base, std::int32_t n) {
         FloatCopy(result, FloatConstOne());
         return true;
     }
-    static ScratchFloat p, b;
+    static Scratch<BigFloat> p, b;
     FloatCopy(b, base);
     FloatCopy(p, FloatConstOne());
     // -2^31 has no int32 magnitude; as an unsigned count it powers exactly.
@@ -562,7 +543,7 @@ std::int32_t FloatToInt(const BigFloat& x) {
 
 #define KV_MIXED(Op, Ret, XT, YT, conv, a, b)                    \
     Ret Op(BigFloat& result, XT x, YT y) {                       \
-        static ScratchFloat s;                                   \
+        static Scratch<BigFloat> s;                                   \
         conv;                                                    \
         return Op(result, a, b);                                 \
     }
@@ -586,13 +567,13 @@ KV_MIXED(FloatDiv, bool, double, const BigFloat&, KV_DBL(x), s.v, y)
 #undef KV_DBL
 
 int FloatCompare(const BigFloat& x, const BigInteger& y) {
-    static ScratchFloat s;
+    static Scratch<BigFloat> s;
     FloatFromInteger(s, y);
     return FloatCompare(x, s.v);
 }
 
 int FloatCompare(const BigFloat& x, double y) {
-    static ScratchFloat s;
+    static Scratch<BigFloat> s;
     FloatFromDouble(s, y);
     return FloatCompare(x, s.v);
 }
@@ -634,7 +615,7 @@ void FloatTrunc(BigFloat& result, const BigFloat& x) {
 }
 
 void FloatRound(BigFloat& result, const BigFloat& x) {
-    static ScratchFloat t, half;
+    static Scratch<BigFloat> t, half;
     // The Double 0.5 as FloatFromDouble makes it: its representation steers
     // the addition's alignment.
     if (FloatIsZero(half)) FloatFromDouble(half, 0.5);
@@ -647,7 +628,7 @@ void FloatRound(BigFloat& result, const BigFloat& x) {
 
 bool FloatIsInteger(const BigFloat& x) {
     if (LimbCount(x.mantissa) == 0) return true;
-    static ScratchFloat s;
+    static Scratch<BigFloat> s;
     const RoundedMagnitude m = Rounded(x, s);
     if (m.e >= 0) return true;
     // Exact test: every bit below the binary point is zero. For rounded
@@ -673,7 +654,7 @@ bool FloatAsInt32(const BigFloat& x, std::int32_t& n) {
     }
     if (TopBit64(x) >= 31) return false;  // |x| >= 2^31 without building it
     static ScratchInteger i;
-    static ScratchFloat back;
+    static Scratch<BigFloat> back;
     FloatToInteger(i, x);
     if (i->size == 0 || i->size > 1 || i->size < -1) return false;
     const Limb limb = i->limbs[0];

@@ -5,7 +5,7 @@
 
 namespace kv {
 
-// At the working precision, no guard words. Near zero sinh comes from its
+// With 64 guard bits, each result rounded once. Near zero sinh comes from its
 // series, so it keeps its relative accuracy where e^x - e^-x would cancel.
 void FloatSinhCosh(BigFloat& sinh, BigFloat& cosh, const BigFloat& x);
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "floating/Float.h"
-#include "floating/FloatInternal.h"
+#include "floating/FloatToolkit.h"
 
 namespace kv::special {
 

@@ -7,6 +7,7 @@
 #include <random>
 
 #include "MpmathOracle.h"
+#include "floating/FloatToolkit.h"
 #include "special/Gamma.h"
 
 namespace {
