@@ -92,7 +92,7 @@ void multiplyInto(Mat& M, const Mat& K) {
     std::swap(M.m22.v, b.v);
 }
 
-// (A, B) := K^-1 (A, B) = (k22 A - k12 B, k11 B - k21 A), known non-negative.
+// (A, B) := K^-1 (A, B) = (k22 A - k12 B, k11 B - k21 A).
 void applyInverse(BigInteger& A, BigInteger& B, const Mat& K) {
     Rec t1, t2, a, b;
     Multiply(t1, K.m22, A);
@@ -427,7 +427,20 @@ void halfGcd(BigInteger& A, BigInteger& B, std::int64_t s, Mat& M) {
             if (!exactStep(A, B, s, M)) return;
             continue;
         }
-        applyInverse(A, B, K);
+        // The top parts came back reduced; only the low parts still need
+        // the matrix: A = A1 2^p + a0 becomes A1' 2^p + (k22 a0 - k12 b0).
+        Rec a0, b0, t;
+        ShiftRight(t, A, static_cast<std::int32_t>(p));
+        ShiftLeft(t, t, static_cast<std::int32_t>(p));
+        SubtractSigned(a0, A, t);
+        ShiftRight(t, B, static_cast<std::int32_t>(p));
+        ShiftLeft(t, t, static_cast<std::int32_t>(p));
+        SubtractSigned(b0, B, t);
+        applyInverse(a0, b0, K);  // may leave either negative
+        ShiftLeft(A, A1, static_cast<std::int32_t>(p));
+        AddSigned(A, A, a0);
+        ShiftLeft(B, B1, static_cast<std::int32_t>(p));
+        AddSigned(B, B, b0);
         multiplyInto(M, K);
     }
 }
