@@ -71,7 +71,7 @@ void LowerCase(std::string& s) {
 }
 
 char* ToBuffer(const std::string& s) {
-    char* p = static_cast<char*>(AllocateOrDie(s.size() + 1));
+    char* p = static_cast<char*>(AllocateOrThrow(s.size() + 1));
     std::memcpy(p, s.data(), s.size() + 1);
     return p;
 }
