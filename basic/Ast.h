@@ -12,6 +12,7 @@ namespace basic::ast {
 struct TypeName {
     std::string name;  // empty: none given
     Pos pos;
+    int rank = 0;      // "Integer()" is 1, "Integer(,)" 2
 };
 
 enum class Op : std::uint8_t {
@@ -19,6 +20,7 @@ enum class Op : std::uint8_t {
     Eq, Ne, Lt, Gt, Le, Ge, Is,
     And, Or, Xor,
     Neg, Not,
+    Concat,  // &
 };
 const char* opText(Op op);
 
@@ -40,10 +42,14 @@ struct Expr {
     std::vector<ExprP> args;
     bool parens = false;   // Call/New written with an argument list in parentheses
     explicit Expr(ExprKind k, Pos p) : kind(k), pos(p) {}
+    // Iterative: a million-term sum is a million-deep left spine.
+    ~Expr();
+    Expr(const Expr&) = delete;
+    Expr& operator=(const Expr&) = delete;
 };
 
 enum class StmtKind : std::uint8_t {
-    Dim, Assign, Call, Print, If, For, While, Do, Exit, Return, Try, Raise, Stop
+    Dim, Assign, Call, Print, If, For, ForEach, While, Do, Select, Exit, Continue, Return, Try, Raise, Stop, ReDim
 };
 
 struct Stmt;
@@ -58,6 +64,8 @@ struct DimVar {
     std::vector<ExprP> newArgs;
     ExprP init;
     bool isConst = false;
+    int rank = 0;               // Dim a(10): an array
+    std::vector<ExprP> bounds;  // upper bounds; empty for "Dim a()"
 };
 
 struct IfArm {
@@ -73,7 +81,21 @@ struct CatchArm {
     Pos pos;
 };
 
-enum class ExitKind : std::uint8_t { For, While, Do, Sub, Function };
+enum class ExitKind : std::uint8_t { For, While, Do, Select, Sub, Function };  // also Continue's loop
+
+// One test of a Case: a value, a range "a To b" or "Is op a".
+struct CaseTest {
+    enum Kind : std::uint8_t { Value, Range, Is } kind = Value;
+    Op op = Op::Eq;  // for Is
+    ExprP a, b;
+    Pos pos;
+};
+
+struct CaseArm {
+    std::vector<CaseTest> tests;  // empty: Case Else
+    Block body;
+    Pos pos;
+};
 enum class LoopCond : std::uint8_t { None, While, Until };
 
 struct Stmt {
@@ -96,6 +118,13 @@ struct Stmt {
     std::vector<CatchArm> catches;  // Try
     Block finally;
     bool hasFinally = false;
+    std::vector<CaseArm> cases;     // Select Case (value is the subject)
+    std::vector<ExprP> bounds;      // ReDim
+    bool preserve = false;          // ReDim Preserve
+    // Print: items with the separator after each (',' tab, ';' nothing, 0 none)
+    std::vector<ExprP> items;
+    std::vector<char> seps;
+    bool toError = false;           // PrintError
 };
 
 struct Param {

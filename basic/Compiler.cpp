@@ -4,6 +4,7 @@
 #include <climits>
 #include <optional>
 
+#include "basic/Builtins.h"
 #include "basic/Nodes.h"
 #include "basic/Parser.h"
 
@@ -15,7 +16,7 @@ using ast::ExprKind;
 using ast::Op;
 using ast::StmtKind;
 
-enum class Builtin : std::uint8_t { None, Str, CStr, Len, Val };
+enum class Builtin : std::uint8_t { None, Str, CStr, Val, Table };
 
 // One declaration a call could bind to.
 struct Candidate {
@@ -24,6 +25,7 @@ struct Candidate {
     const host::MethodInfo* method = nullptr;
     Function* user = nullptr;
     Builtin builtin = Builtin::None;
+    const BuiltinDef* def = nullptr;  // Builtin::Table
     std::string text;  // shown in error messages
 };
 
@@ -39,7 +41,7 @@ const TypeRef kDouble{TypeKind::Double, nullptr};
 const TypeRef kString{TypeKind::String, nullptr};
 
 bool isNumeric(TypeRef t) { return isIntegerKind(t.kind) || t.kind == TypeKind::Double; }
-bool isClass(TypeRef t) { return t.kind == TypeKind::Object && t.cls; }
+bool isClass(TypeRef t) { return t.kind == TypeKind::Object && t.cls && !isArrayType(t); }
 bool isObjectish(TypeRef t) { return t.kind == TypeKind::Object; }  // a class or Nil
 
 bool sameType(TypeRef a, TypeRef b) {
@@ -102,6 +104,11 @@ int candidateCost(const Candidate& c, const std::vector<ArgInfo>& args) {
     }
     int total = 0;
     for (std::size_t i = 0; i < args.size(); ++i) {
+        // A built-in's String parameter takes an object through its text: Len(big), Format(big, "#,##0").
+        if (c.builtin == Builtin::Table && c.params[i].type.kind == TypeKind::String && isClass(args[i].type)) {
+            total += 4;
+            continue;
+        }
         int k = argCost(c.params[i], args[i]);
         if (k < 0) return -1;
         total += k;
@@ -159,9 +166,19 @@ std::vector<Candidate> builtins(const std::string& lower) {
     };
     if (lower == "str") return {make(Builtin::Str, "Str(x) As String (built-in, any host value)", {}, kString)};
     if (lower == "cstr") return {make(Builtin::CStr, "CStr(x) As String (built-in, any value)", {}, kString)};
-    if (lower == "len") return {make(Builtin::Len, "Len(s As String) As Integer (built-in)", kString, kInteger)};
     if (lower == "val") return {make(Builtin::Val, "Val(s As String) As Double (built-in)", kString, kDouble)};
-    return {};
+    std::vector<Candidate> out;
+    for (const BuiltinDef& d : builtinTable()) {
+        if (toLower(d.name) != lower) continue;
+        Candidate c;
+        c.builtin = Builtin::Table;
+        c.def = &d;
+        for (TypeKind k : d.params) c.params.push_back({"", {k, nullptr}, false});
+        c.result = {d.result, nullptr};
+        c.text = std::string(d.summary) + " (built-in)";
+        out.push_back(std::move(c));
+    }
+    return out;
 }
 
 // The methods named `lower` of a class and of the classes it derives from.
@@ -237,6 +254,8 @@ private:
         VarInfo v;
         v.type = type;
         v.isConst = isConst;
+        v.name = name;
+        v.line = pos.line;
         if (!fn_) {
             s_.globals.push_back(defaultValue(type));
             v.where = VarInfo::Global;
@@ -264,11 +283,96 @@ private:
             {"int16", TypeKind::Int16}, {"uint16", TypeKind::UInt16}, {"int32", TypeKind::Int32},
             {"uint32", TypeKind::UInt32}, {"int64", TypeKind::Int64}, {"uint64", TypeKind::UInt64},
             {"double", TypeKind::Double}, {"boolean", TypeKind::Boolean}, {"string", TypeKind::String}};
+        TypeRef elem;
         std::string lower = toLower(t.name);
         for (auto& [n, k] : names)
-            if (lower == n) return {k, nullptr};
-        if (const host::ClassInfo* c = rt_.findClass(t.name)) return {TypeKind::Object, c};
-        throw CompileError(t.pos, "unknown type '" + t.name + "'");
+            if (lower == n) elem = {k, nullptr};
+        if (elem.kind == TypeKind::Void) {
+            const host::ClassInfo* c = rt_.findClass(t.name);
+            if (!c) throw CompileError(t.pos, "unknown type '" + t.name + "'" + suggest(t.name, typeNames()));
+            elem = {TypeKind::Object, c};
+        }
+        return t.rank ? arrayOf(elem, t.rank, t.pos) : elem;
+    }
+
+    TypeRef arrayOf(TypeRef elem, int rank, Pos pos) {
+        if (rank > static_cast<int>(kMaxRank))
+            throw CompileError(pos, "an array has at most " + std::to_string(kMaxRank) + " dimensions");
+        if (elem.kind == TypeKind::Int32) elem.kind = TypeKind::Integer;
+        return {TypeKind::Object, internArrayClass(s_.arrayClasses, elem, rank)};
+    }
+
+    std::vector<std::string> typeNames() const {
+        std::vector<std::string> v = {"Integer", "INT8", "UINT8", "INT16", "UINT16", "INT32", "UINT32",
+                                      "INT64", "UINT64", "Double", "Boolean", "String"};
+        for (const host::ClassInfo* c : rt_.classes()) v.push_back(c->name);
+        return v;
+    }
+
+    // ", did you mean ...?" with the nearest of the known names, or nothing.
+    static std::string suggest(const std::string& name, const std::vector<std::string>& known) {
+        auto distance = [](std::string_view a, std::string_view b) {
+            std::vector<std::size_t> row(b.size() + 1);
+            for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+            for (std::size_t i = 1; i <= a.size(); ++i) {
+                std::size_t diag = row[0];
+                row[0] = i;
+                for (std::size_t j = 1; j <= b.size(); ++j) {
+                    std::size_t up = row[j];
+                    bool same = std::tolower(static_cast<unsigned char>(a[i - 1])) ==
+                                std::tolower(static_cast<unsigned char>(b[j - 1]));
+                    row[j] = std::min({row[j] + 1, row[j - 1] + 1, diag + (same ? 0 : 1)});
+                    diag = up;
+                }
+            }
+            return row[b.size()];
+        };
+        // Two letters swapped count as one slip.
+        auto slips = [&](std::string_view a, std::string_view b) {
+            std::size_t d = distance(a, b);
+            if (a.size() == b.size() && d == 2) {
+                std::size_t diff = 0, first = 0;
+                for (std::size_t i = 0; i < a.size(); ++i)
+                    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) {
+                        if (!diff++) first = i;
+                    }
+                if (diff == 2 && first + 1 < a.size() &&
+                    std::tolower(static_cast<unsigned char>(a[first])) == std::tolower(static_cast<unsigned char>(b[first + 1])) &&
+                    std::tolower(static_cast<unsigned char>(a[first + 1])) == std::tolower(static_cast<unsigned char>(b[first])))
+                    return std::size_t{1};
+            }
+            return d;
+        };
+        if (name.size() > 64) return "";
+        std::size_t limit = std::max<std::size_t>(1, name.size() / 3);
+        std::vector<std::pair<std::size_t, std::string>> near;
+        for (const std::string& k : known) {
+            if (k.size() > name.size() + limit + 1 || k.size() + limit + 1 < name.size()) continue;
+            std::size_t d = slips(name, k);
+            if (d <= limit) near.emplace_back(d, k);
+        }
+        if (near.empty()) return "";
+        std::sort(near.begin(), near.end());
+        near.erase(std::unique(near.begin(), near.end(),
+                               [](auto& x, auto& y) { return toLower(x.second) == toLower(y.second); }),
+                   near.end());
+        std::string out = "; did you mean ";
+        for (std::size_t i = 0; i < near.size() && i < 3; ++i) out += (i ? ", " : "") + near[i].second;
+        return out + "?";
+    }
+
+    // Every name a call or a variable could mean here.
+    std::vector<std::string> visibleNames() const {
+        std::vector<std::string> v;
+        for (auto* scope : scopes_)
+            for (auto& [n, info] : *scope)
+                if (n.find('#') == std::string::npos) v.push_back(info.name.empty() ? n : info.name);
+        for (auto& [n, fs] : s_.functions)
+            for (Function* f : fs) v.push_back(f->name);
+        for (const host::MethodInfo* m : rt_.globals()) v.push_back(m->sig.name);
+        for (const BuiltinDef& d : builtinTable()) v.push_back(d.name);
+        for (const char* b : {"Str", "CStr", "Val", "UBound", "LBound", "Array", "Split", "Join", "Args"}) v.push_back(b);
+        return v;
     }
 
     // ---- functions
@@ -344,11 +448,30 @@ private:
         case StmtKind::Call: out.push_back(callStatement(st)); break;
         case StmtKind::Print: {
             auto p = std::make_unique<node::Print>();
-            if (st.value) {
-                p->e = valueExpr(*st.value);
-                p->str = strMethod(p->e->type);
+            p->toError = st.toError;
+            for (std::size_t i = 0; i < st.items.size(); ++i) {
+                node::Print::Item it;
+                if (st.items[i]) {
+                    it.e = valueExpr(*st.items[i]);
+                    it.str = strMethod(it.e->type);
+                }
+                it.sep = st.seps[i];
+                p->items.push_back(std::move(it));
             }
+            p->newline = st.seps.empty() || st.seps.back() == 0;
             out.push_back(std::move(p));
+            break;
+        }
+        case StmtKind::Select: out.push_back(select(st)); break;
+        case StmtKind::ForEach: out.push_back(forEach(st)); break;
+        case StmtKind::ReDim: out.push_back(redim(st)); break;
+        case StmtKind::Continue: {
+            static const char* names[] = {"For", "While", "Do"};
+            int k = static_cast<int>(st.exit);
+            if (!loops_[k])
+                throw CompileError(st.pos, std::string("'Continue ") + names[k] + "' outside a " + names[k] + " loop");
+            static const Flow flows[] = {Flow::ContinueFor, Flow::ContinueWhile, Flow::ContinueDo};
+            out.push_back(std::make_unique<node::Exit>(flows[k]));
             break;
         }
         case StmtKind::If: {
@@ -389,7 +512,23 @@ private:
             ExprP init;
             TypeRef t;
             if (!v.type.name.empty()) t = type(v.type);
-            if (v.isNew) {
+            if (v.rank) {
+                // Dim a(10) As T: an array of T; the bounds are upper indexes.
+                if (v.type.name.empty()) throw CompileError(v.pos, "the array '" + v.name + "' needs a type ('As Type')");
+                if (v.isNew) throw CompileError(v.type.pos, "'As New' makes one object, not an array of them");
+                if (isArrayType(t)) throw CompileError(v.type.pos, "arrays of arrays are not supported");
+                t = arrayOf(t, v.rank, v.pos);
+                if (v.init) {
+                    if (!v.bounds.empty()) throw CompileError(v.init->pos, "an array with bounds takes no initial value");
+                    init = coerce(valueExpr(*v.init), t, true);
+                } else {
+                    auto a = std::make_unique<node::NewArray>(arrayClass(t));
+                    for (auto& b : v.bounds) a->bounds.push_back(index(*b));
+                    init = std::move(a);
+                }
+            } else if (isArrayType(t) && !v.init) {
+                init = std::make_unique<node::NewArray>(arrayClass(t));  // Dim a As Integer(): empty
+            } else if (v.isNew) {
                 if (!isClass(t)) throw CompileError(v.type.pos, "'As New' needs a class, not " + typeName(t));
                 init = newObject(t.cls, v.newArgs, v.type.pos);
             } else if (v.init) {
@@ -407,6 +546,7 @@ private:
             }
             // Declared after its initializer is compiled: "Dim x As Integer = x" reads an outer x.
             VarInfo& info = declareVar(v.name, v.pos, t, v.isConst);
+            info.startsNil = isClass(t) && !v.isNew && !v.init;
             auto a = std::make_unique<node::Assign>();
             a->target = varNode(info);
             a->value = std::move(init);
@@ -416,13 +556,22 @@ private:
 
     StmtP assign(ast::Stmt& st) {
         const ast::Expr& t = *st.target;
+        if (t.kind == ExprKind::Call && t.lhs->kind == ExprKind::Name) {
+            const VarInfo* v = lookup(toLower(t.lhs->text));
+            if (v && isArrayType(v->type)) {
+                auto a = std::make_unique<node::Assign>();
+                a->target = element(*v, t);
+                a->value = coerce(valueExpr(*st.value), a->target->type, true);
+                return a;
+            }
+        }
         if (t.kind != ExprKind::Name)
-            throw CompileError(t.pos, "only a variable can be assigned to");
+            throw CompileError(t.pos, "only a variable or an array element can be assigned to");
         const VarInfo* v = lookup(toLower(t.text));
         if (!v) {
             if (s_.functions.count(toLower(t.text)))
                 throw CompileError(t.pos, "'" + t.text + "' is a function: use Return to give its result");
-            throw CompileError(t.pos, "unknown variable '" + t.text + "' (declare it with Dim)");
+            throw CompileError(t.pos, "unknown variable '" + t.text + "' (declare it with Dim)" + suggest(t.text, visibleNames()));
         }
         if (v->isConst) throw CompileError(t.pos, "'" + t.text + "' is a Const");
         auto a = std::make_unique<node::Assign>();
@@ -496,6 +645,7 @@ private:
             }
         }
         int k = isWhile ? 1 : 2;
+        if (isWhile) l->continueFlow = Flow::ContinueWhile;
         ++loops_[k];
         l->body = block(st.body, true);
         --loops_[k];
@@ -504,6 +654,9 @@ private:
 
     StmtP exit(ast::Stmt& st) {
         switch (st.exit) {
+        case ast::ExitKind::Select:
+            if (!selects_) throw CompileError(st.pos, "'Exit Select' outside a Select Case");
+            return std::make_unique<node::Exit>(Flow::ExitSelect);
         case ast::ExitKind::For:
         case ast::ExitKind::While:
         case ast::ExitKind::Do: {
@@ -535,6 +688,95 @@ private:
         } else if (st.value) {
             throw CompileError(st.value->pos, fn_ ? "a Sub returns no value" : "the main program returns no value");
         }
+        return r;
+    }
+
+    ExprP index(const ast::Expr& e) {
+        ExprP x = valueExpr(e);
+        if (!isNumeric(x->type)) throw CompileError(e.pos, "an index or a bound must be a number, not " + typeName(x->type));
+        return coerce(std::move(x), {TypeKind::Int64, nullptr}, true);
+    }
+
+    // A variable no program can name, holding a value the compiler needs twice.
+    const VarInfo& hidden(TypeRef t, Pos pos) {
+        return declareVar("select#" + std::to_string(++hidden_), pos, t);
+    }
+
+    StmtP select(ast::Stmt& st) {
+        auto n = std::make_unique<node::Select>();
+        ScopeGuard scope(*this);
+        n->subject = valueExpr(*st.value);
+        const VarInfo& v = hidden(n->subject->type, st.pos);
+        n->var = varNode(v);
+        for (auto& arm : st.cases) {
+            node::Select::Arm a;
+            a.line = arm.pos.line;
+            ExprP test;
+            for (auto& t : arm.tests) {
+                ExprP one;
+                if (t.kind == ast::CaseTest::Range) {
+                    ExprP lo = condition(binaryOp(Op::Ge, varNode(v), valueExpr(*t.a), t.pos), t.pos);
+                    ExprP hi = condition(binaryOp(Op::Le, varNode(v), valueExpr(*t.b), t.pos), t.pos);
+                    one = std::make_unique<node::Logic>(Op::And, std::move(lo), std::move(hi));
+                } else {
+                    one = condition(binaryOp(t.kind == ast::CaseTest::Is ? t.op : Op::Eq, varNode(v), valueExpr(*t.a), t.pos),
+                                    t.pos);
+                }
+                test = test ? std::make_unique<node::Logic>(Op::Or, std::move(test), std::move(one)) : std::move(one);
+            }
+            a.test = std::move(test);
+            ++selects_;
+            a.body = block(arm.body, true);
+            --selects_;
+            n->arms.push_back(std::move(a));
+        }
+        return n;
+    }
+
+    // A comparison built by the compiler must give a Boolean.
+    ExprP condition(ExprP x, Pos pos) {
+        if (x->type.kind != TypeKind::Boolean || dynamic_cast<node::Mismatch*>(x.get()))
+            throw CompileError(pos, "this Case cannot be compared with the Select's value");
+        return x;
+    }
+
+    StmtP forEach(ast::Stmt& st) {
+        ScopeGuard scope(*this);
+        auto f = std::make_unique<node::ForEach>();
+        f->array = valueExpr(*st.value);
+        if (!isArrayType(f->array->type))
+            throw CompileError(st.value->pos, "For Each needs an array, not " + typeName(f->array->type));
+        TypeRef elem = arrayClass(f->array->type)->elem;
+        const VarInfo* v;
+        if (!st.varType.name.empty()) {
+            v = &declareVar(st.target->text, st.target->pos, type(st.varType));
+        } else {
+            v = lookup(toLower(st.target->text));
+            if (!v) v = &declareVar(st.target->text, st.target->pos, elem);
+            if (v->isConst) throw CompileError(st.target->pos, "'" + st.target->text + "' is a Const");
+        }
+        f->var = varNode(*v);
+        f->item = coerce(std::make_unique<node::ForEachItem>(f.get(), elem), v->type, true);
+        if (dynamic_cast<node::Mismatch*>(f->item.get()))
+            throw CompileError(st.target->pos, "the elements are " + typeName(elem) + ", the variable " + typeName(v->type));
+        ++loops_[0];
+        f->body = block(st.body, true);
+        --loops_[0];
+        return f;
+    }
+
+    StmtP redim(ast::Stmt& st) {
+        const VarInfo* v = lookup(toLower(st.target->text));
+        if (!v) throw CompileError(st.target->pos, "unknown array '" + st.target->text + "' (declare it with Dim)");
+        if (!isArrayType(v->type)) throw CompileError(st.target->pos, "'" + st.target->text + "' is not an array");
+        auto r = std::make_unique<node::ReDim>();
+        r->cls = arrayClass(v->type);
+        if (static_cast<int>(st.bounds.size()) != r->cls->rank)
+            throw CompileError(st.bounds[0]->pos, "'" + st.target->text + "' has " + std::to_string(r->cls->rank) +
+                                                       " dimension(s), not " + std::to_string(st.bounds.size()));
+        r->var = varNode(*v);
+        r->preserve = st.preserve;
+        for (auto& b : st.bounds) r->bounds.push_back(index(*b));
         return r;
     }
 
@@ -594,7 +836,12 @@ private:
         case ExprKind::Member: return memberCall(*e.lhs, e.text, {}, e.pos);
         case ExprKind::Call:
             if (e.lhs->kind == ExprKind::Member) return memberCall(*e.lhs->lhs, e.lhs->text, e.args, e.lhs->pos);
-            return globalCall(e.lhs->text, e.args, e.pos);
+            if (e.lhs->kind == ExprKind::Name) {
+                const VarInfo* v = lookup(toLower(e.lhs->text));
+                if (v && isArrayType(v->type)) return element(*v, e);
+                return globalCall(e.lhs->text, e.args, e.pos);
+            }
+            return element(valueExpr(*e.lhs), e);  // F(x)(i): an element of a returned array
         case ExprKind::New: {
             const host::ClassInfo* c = rt_.findClass(e.text);
             if (!c) throw CompileError(e.pos, "unknown class '" + e.text + "'");
@@ -604,6 +851,91 @@ private:
         case ExprKind::Binary: return binary(e);
         }
         return nullptr;
+    }
+
+    // a(i, j) of an array variable.
+    ExprP element(const VarInfo& v, const ast::Expr& call) { return element(varNode(v), call); }
+    ExprP element(ExprP array, const ast::Expr& call) {
+        if (!isArrayType(array->type))
+            throw CompileError(call.pos, "only an array can be indexed, not " + typeName(array->type));
+        const ArrayClass* cls = arrayClass(array->type);
+        if (static_cast<int>(call.args.size()) != cls->rank)
+            throw CompileError(call.pos, "the array has " + std::to_string(cls->rank) + " dimension(s): give " +
+                                             std::to_string(cls->rank) + " index(es)");
+        auto n = std::make_unique<node::ArrayIndex>(cls->elem);
+        n->array = std::move(array);
+        for (auto& a : call.args) n->index.push_back(index(*a));
+        return n;
+    }
+
+    // The built-ins that take or give arrays, or any number of arguments.
+    ExprP arrayBuiltin(const std::string& lower, const std::vector<ast::ExprP>& argExprs, Pos pos) {
+        auto needArray = [&](const ast::Expr& a) {
+            ExprP x = valueExpr(a);
+            if (!isArrayType(x->type)) throw CompileError(a.pos, "an array is needed here, not " + typeName(x->type));
+            return x;
+        };
+        if (lower == "ubound" || lower == "lbound") {
+            if (argExprs.empty() || argExprs.size() > 2)
+                throw CompileError(pos, "UBound(array) or UBound(array, dimension)");
+            auto b = std::make_unique<node::Bound>();
+            b->upper = lower == "ubound";
+            b->array = needArray(*argExprs[0]);
+            if (argExprs.size() == 2) b->dim = index(*argExprs[1]);
+            return b;
+        }
+        if (lower == "array") {
+            if (argExprs.empty()) throw CompileError(pos, "Array(...) needs at least one element (Dim a() As T makes an empty one)");
+            std::vector<ExprP> items;
+            TypeRef t;
+            for (auto& a : argExprs) {
+                ExprP x = valueExpr(*a);
+                TypeRef u = x->type;
+                if (u.kind == TypeKind::Int32) u.kind = TypeKind::Integer;
+                if (isArrayType(u)) throw CompileError(a->pos, "arrays of arrays are not supported");
+                if (items.empty()) t = u;
+                else if (isIntegerKind(t.kind) && isIntegerKind(u.kind)) t = {promote(t.kind, u.kind), nullptr};
+                else if (isNumeric(t) && isNumeric(u)) t = kDouble;
+                else if (isObjectish(t) && isObjectish(u) && (!t.cls || !u.cls || t.cls == u.cls)) t = t.cls ? t : u;
+                else if (!sameType(t, u))
+                    throw CompileError(a->pos, "Array elements of different types: " + typeName(t) + " and " + typeName(u));
+                items.push_back(std::move(x));
+            }
+            if (isObjectish(t) && !t.cls) throw CompileError(pos, "the type of Array(Nil, ...) is unknown");
+            auto n = std::make_unique<node::ArrayLiteral>(arrayClass(arrayOf(t, 1, pos)));
+            for (auto& x : items) n->items.push_back(coerce(std::move(x), t, true));
+            return n;
+        }
+        if (lower == "split") {
+            if (argExprs.empty() || argExprs.size() > 2) throw CompileError(pos, "Split(text) or Split(text, separator)");
+            auto n = std::make_unique<node::Split>(arrayClass(arrayOf(kString, 1, pos)));
+            n->text = textArg(*argExprs[0]);
+            if (argExprs.size() == 2) n->sep = textArg(*argExprs[1]);
+            else n->sep = std::make_unique<node::Const>(Value::string(rt_.newString(" ")), kString);
+            return n;
+        }
+        if (lower == "join") {
+            if (argExprs.empty() || argExprs.size() > 2) throw CompileError(pos, "Join(array) or Join(array, separator)");
+            auto n = std::make_unique<node::Join>();
+            n->array = needArray(*argExprs[0]);
+            n->str = strMethod(arrayClass(n->array->type)->elem);
+            if (argExprs.size() == 2) n->sep = textArg(*argExprs[1]);
+            else n->sep = std::make_unique<node::Const>(Value::string(rt_.newString(" ")), kString);
+            return n;
+        }
+        if (lower == "args") {
+            if (!argExprs.empty()) throw CompileError(pos, "Args() takes no arguments");
+            return std::make_unique<node::Args>(arrayClass(arrayOf(kString, 1, pos)));
+        }
+        return nullptr;
+    }
+
+    ExprP textArg(const ast::Expr& a) {
+        ExprP x = valueExpr(a);
+        if (x->type.kind == TypeKind::String) return x;
+        if (isArrayType(x->type)) throw CompileError(a.pos, "a String is needed here, not " + typeName(x->type));
+        const host::MethodInfo* str = strMethod(x->type);
+        return std::make_unique<node::ToText>(std::move(x), str);
     }
 
     ExprP name(const ast::Expr& e) {
@@ -677,6 +1009,19 @@ private:
     void bindArgs(node::ArgList& out, const Candidate& c, std::vector<ExprP> args) {
         for (std::size_t i = 0; i < args.size(); ++i) {
             bool byRef = c.params[i].byRef;
+            // A literal the plugin would receive as a Double it cannot hold (BigInteger converts through Double).
+            auto* k = dynamic_cast<node::Const*>(args[i].get());
+            TypeKind pk = c.params[i].type.kind;
+            bool lost = false;
+            if (k && isIntegerKind(k->type.kind) && pk == TypeKind::Double)
+                lost = static_cast<__int128>(toDouble(k->v)) != integerValue(k->v);
+            else if (k && isIntegerKind(k->type.kind) && isIntegerKind(pk))
+                lost = integerValue(makeInteger(pk, integerBits(k->v))) != integerValue(k->v);
+            if (lost) {
+                std::string digits = isSignedKind(k->v.kind) ? std::to_string(k->v.i) : std::to_string(k->v.u);
+                throw CompileError(stmtPos_, "the number " + digits + " would not arrive whole as " + typeName(c.params[i].type) + ": write New BigInteger(\"" +
+                                                 digits + "\")");
+            }
             out.byRef.push_back(byRef);
             out.exprs.push_back(byRef ? std::move(args[i]) : coerce(std::move(args[i]), c.params[i].type, false));
         }
@@ -705,8 +1050,19 @@ private:
             const host::MethodInfo* str = strMethod(args[0]->type);
             return std::make_unique<node::ToText>(std::move(args[0]), str);
         }
-        case Builtin::Len: return std::make_unique<node::Len>(coerce(std::move(args[0]), kString, false));
         case Builtin::Val: return std::make_unique<node::Val>(coerce(std::move(args[0]), kString, false));
+        case Builtin::Table: {
+            auto n = std::make_unique<node::BuiltinCall>(c.def->fn, c.result);
+            for (std::size_t i = 0; i < args.size(); ++i) {
+                if (c.params[i].type.kind == TypeKind::String && isClass(args[i]->type)) {
+                    const host::MethodInfo* str = strMethod(args[i]->type);
+                    n->args.push_back(std::make_unique<node::ToText>(std::move(args[i]), str));
+                } else {
+                    n->args.push_back(coerce(std::move(args[i]), c.params[i].type, false));
+                }
+            }
+            return n;
+        }
         case Builtin::None: break;
         }
         return nullptr;
@@ -721,11 +1077,12 @@ private:
             // The program's own Subs and Functions hide registered methods of the same name.
             for (Function* f : uf->second) cands.push_back(fromFunction(*f));
         } else {
+            if (ExprP special = arrayBuiltin(lower, argExprs, pos)) return special;
             for (const host::MethodInfo* m : rt_.globals())
                 if (toLower(m->sig.name) == lower) cands.push_back(fromMethod(*m));
             for (auto& b : builtins(lower)) cands.push_back(std::move(b));
         }
-        if (cands.empty()) throw CompileError(pos, "unknown name '" + fname + "'");
+        if (cands.empty()) throw CompileError(pos, "unknown name '" + fname + "'" + suggest(fname, visibleNames()));
         std::vector<ArgInfo> info;
         std::vector<ExprP> args = compileArgs(argExprs, info);
         const Candidate& c = pick(cands, info, pos, fname);
@@ -743,11 +1100,28 @@ private:
         for (const host::MethodInfo* m : methodsNamed(obj->type.cls, toLower(mname)))
             if (toLower(m->sig.name) != "constructor") cands.push_back(fromMethod(*m));
         std::string what = obj->type.cls->name + "." + mname;
-        if (cands.empty()) throw CompileError(pos, "class " + obj->type.cls->name + " has no method '" + mname + "'");
+        if (cands.empty() && obj->type.cls->isException && toLower(mname) == "message" && argExprs.empty())
+            return std::make_unique<node::ExceptionMessage>(std::move(obj));
+        if (cands.empty()) {
+            std::vector<std::string> names;
+            for (const host::ClassInfo* c = obj->type.cls; c; c = c->super)
+                for (const auto& m : c->methods) names.push_back(m.sig.name);
+            throw CompileError(pos, "class " + obj->type.cls->name + " has no method '" + mname + "'" + suggest(mname, names));
+        }
         std::vector<ArgInfo> info;
         std::vector<ExprP> args = compileArgs(argExprs, info);
         const Candidate& c = pick(cands, info, pos, what);
-        return bindCall(c, std::move(obj), std::move(args));
+        std::string note;
+        if (objExpr.kind == ExprKind::Name)
+            if (const VarInfo* v = lookup(toLower(objExpr.text))) {
+                note = "'" + v->name + "' is Nil";
+                if (v->startsNil)
+                    note += ": it was declared at line " + std::to_string(v->line) + " without New (write 'Dim " + v->name +
+                            " As New " + obj->type.cls->name + "' or assign it an object)";
+            }
+        ExprP call = bindCall(c, std::move(obj), std::move(args));
+        if (auto* mc = dynamic_cast<node::MethodCall*>(call.get())) mc->nilNote = std::move(note);
+        return call;
     }
 
     ExprP newObject(const host::ClassInfo* cls, const std::vector<ast::ExprP>& argExprs, Pos pos) {
@@ -757,6 +1131,10 @@ private:
             if (toLower(m.sig.name) == "constructor") cands.push_back(fromMethod(m));
         std::vector<ArgInfo> info;
         std::vector<ExprP> args = compileArgs(argExprs, info);
+        if (cands.empty() && cls->isException && args.size() == 1 && args[0]->type.kind == TypeKind::String) {
+            n->message = std::move(args[0]);  // New SomeException("what went wrong")
+            return n;
+        }
         if (cands.empty()) {
             if (!args.empty()) throw CompileError(pos, "class " + cls->name + " has no Constructor taking arguments");
             return n;
@@ -780,6 +1158,17 @@ private:
     ExprP coerce(ExprP e, TypeRef to, bool assignment) {
         TypeRef from = e->type;
         if (from == to) return e;
+        if (auto* lit = dynamic_cast<node::ArrayLiteral*>(e.get()); lit && isArrayType(to) && arrayClass(to)->rank == 1) {
+            // Array(1, 2) where a Double() is wanted: the elements convert one by one.
+            for (auto& x : lit->items) {
+                x = coerce(std::move(x), arrayClass(to)->elem, true);
+                if (dynamic_cast<node::Mismatch*>(x.get()))
+                    throw CompileError(stmtPos_, "Array(...) of " + typeName(arrayClass(from)->elem) + " cannot become " +
+                                                     typeName(to));
+            }
+            lit->type = to;
+            return e;
+        }
         if (isIntegerKind(from.kind) && isIntegerKind(to.kind)) return std::make_unique<node::IntConvert>(std::move(e), to.kind);
         if (isIntegerKind(from.kind) && to.kind == TypeKind::Double) return std::make_unique<node::ToDouble>(std::move(e));
         if (assignment && from.kind == TypeKind::Double && isIntegerKind(to.kind))
@@ -806,6 +1195,17 @@ private:
                     one.push_back(std::move(e));
                     bindArgs(c->args, cands[i], std::move(one));
                     return c;
+                }
+                if (isClass(from) || isArrayType(from) || isArrayType(to)) {
+                    // One class is not another: say which declared function converts, if any.
+                    std::string msg = "a " + typeName(from) + " cannot be assigned to a " + typeName(to);
+                    for (const host::MethodInfo* m : rt_.globals())
+                        if (m->sig.result == to && m->sig.params.size() >= 1 && m->sig.params[0].type == from &&
+                            toLower(m->sig.name).starts_with("kvequate")) {
+                            msg += ": convert it with " + m->declaration;
+                            break;
+                        }
+                    throw CompileError(stmtPos_, msg);
                 }
             }
         }
@@ -914,20 +1314,53 @@ private:
                            std::move(notes));
     }
 
+    // A run of binary operators is a left spine (a + b + c is (a + b) + c);
+    // it is compiled by a loop, and a long one becomes a Chain node, so that
+    // neither compiling nor running it recurses once per term.
     ExprP binary(const ast::Expr& e) {
-        ExprP l = valueExpr(*e.lhs);
-        ExprP r = valueExpr(*e.rhs);
-        Op op = e.op;
+        std::vector<const ast::Expr*> spine;
+        const ast::Expr* x = &e;
+        for (; x->kind == ExprKind::Binary; x = x->lhs.get()) spine.push_back(x);
+        constexpr std::size_t kNested = 32;
+        ExprP acc = valueExpr(*x);
+        if (spine.size() <= kNested) {
+            for (auto it = spine.rbegin(); it != spine.rend(); ++it)
+                acc = binaryOp((*it)->op, std::move(acc), valueExpr(*(*it)->rhs), (*it)->pos);
+            return acc;
+        }
+        auto chain = std::make_unique<node::Chain>();
+        TypeRef t = acc->type;
+        chain->first = std::move(acc);
+        for (auto it = spine.rbegin(); it != spine.rend(); ++it) {
+            auto step = binaryOp((*it)->op, std::make_unique<node::ChainValue>(chain.get(), t), valueExpr(*(*it)->rhs),
+                                 (*it)->pos);
+            t = step->type;
+            chain->steps.push_back(std::move(step));
+        }
+        chain->type = t;
+        return chain;
+    }
+
+    // Any value as its text, for &.
+    ExprP asText(ExprP x, Pos pos) {
+        if (x->type.kind == TypeKind::String) return x;
+        if (isArrayType(x->type)) throw CompileError(pos, "'&' joins values, not arrays (use Join)");
+        const host::MethodInfo* str = strMethod(x->type);
+        return std::make_unique<node::ToText>(std::move(x), str);
+    }
+
+    ExprP binaryOp(Op op, ExprP l, ExprP r, Pos pos) {
+        if (op == Op::Concat) return std::make_unique<node::Concat>(asText(std::move(l), pos), asText(std::move(r), pos));
         TypeRef lt = l->type, rt = r->type;
         if (op == Op::Is) {
             if (!isObjectish(lt) || !isObjectish(rt))
-                throw CompileError(e.pos, "'Is' compares objects, not " + typeName(lt) + " and " + typeName(rt));
+                throw CompileError(pos, "'Is' compares objects, not " + typeName(lt) + " and " + typeName(rt));
             return std::make_unique<node::Compare>(op, node::CmpKind::Identity, std::move(l), std::move(r));
         }
         if (isObjectish(lt) || isObjectish(rt)) {
-            if (isComparison(op)) return objectCompare(op, std::move(l), std::move(r), e.pos);
-            if (!operatorName(op)) throw CompileError(e.pos, std::string("'") + ast::opText(op) + "' is not defined on objects");
-            return objectOperator(op, std::move(l), std::move(r), e.pos);
+            if (isComparison(op)) return objectCompare(op, std::move(l), std::move(r), pos);
+            if (!operatorName(op)) throw CompileError(pos, std::string("'") + ast::opText(op) + "' is not defined on objects");
+            return objectOperator(op, std::move(l), std::move(r), pos);
         }
         bool lint = isIntegerKind(lt.kind), rint = isIntegerKind(rt.kind);
         bool ints = lint && rint;
@@ -990,6 +1423,8 @@ private:
     Function* fn_ = nullptr;
     Pos stmtPos_;  // where an error found deep in a conversion is reported
     int loops_[3] = {0, 0, 0};  // For, While, Do nesting
+    int selects_ = 0;
+    int hidden_ = 0;  // hidden variables made so far
 };
 
 } // namespace

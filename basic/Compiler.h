@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "basic/Array.h"
 #include "basic/Ast.h"
 #include "basic/Exec.h"
 
@@ -18,11 +19,16 @@ struct VarInfo {
     int index = 0;          // Local slot or Ref index
     Value* addr = nullptr;  // Global
     bool isConst = false;
+    int line = 0;           // where it was declared
+    std::string name;       // as declared
+    bool startsNil = false; // an object variable declared without New or a value
 };
 
 // What outlives one compilation: at the prompt every input adds to it.
 struct Session {
     explicit Session(host::Runtime& r) : rt(r) {}
+    // First, so it goes last: every array object refers to its class.
+    std::deque<ArrayClass> arrayClasses;
     host::Runtime& rt;
     std::deque<Value> globals;  // stable addresses
     std::unordered_map<std::string, VarInfo> globalNames;  // lower-case name

@@ -3,6 +3,7 @@
 // running them does no lookups.
 #pragma once
 #include <cstdio>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -31,19 +32,29 @@ struct FatalError {
     int line = 0;
 };
 
+// Quit(code): ends the program with that exit status.
+struct QuitProgram {
+    int status = 0;
+};
+
 class Machine {
 public:
     explicit Machine(host::Runtime& rt, std::FILE* out) : rt(rt), out(out) {}
 
     host::Runtime& rt;
     std::FILE* out;
+    std::FILE* err = stderr;
+    std::FILE* in = stdin;
+    bool inputEnded = false;
+    std::vector<std::string> args;  // the program's command-line arguments
     int line = 0;              // line of the statement being run
     Value* slots = nullptr;    // locals of the running Sub or Function
     Value** refs = nullptr;    // its ByRef parameters
     Value ret;                 // set by Return
+    Value scratch;             // an element of a temporary array, for ArrayIndex::ref
     int depth = 0;
 
-    [[noreturn]] void raise(std::string_view hostClass);
+    [[noreturn]] void raise(std::string_view hostClass, std::string_view message = {});
 };
 
 struct Expr {
@@ -60,7 +71,9 @@ struct Expr {
 };
 using ExprP = std::unique_ptr<Expr>;
 
-enum class Flow : std::uint8_t { Normal, ExitFor, ExitWhile, ExitDo, Return };
+enum class Flow : std::uint8_t {
+    Normal, ExitFor, ExitWhile, ExitDo, ExitSelect, ContinueFor, ContinueWhile, ContinueDo, Return
+};
 
 struct Stmt {
     int line = 0;

@@ -39,19 +39,24 @@ void Interpreter::reportCompileError(const CompileError& e, std::string_view sou
     for (const auto& n : e.notes) std::fprintf(err_, "  %s\n", n.c_str());
 }
 
-int Interpreter::execute(Block& main) {
+int Interpreter::execute(Block& main, const std::string& fileName) {
     Machine& m = *machine_;
+    m.err = err_;
     int status = kOk;
     try {
         main.run(m);
     } catch (Raised& r) {
         std::fflush(out_);
-        std::fprintf(err_, "kvbasic: uncaught %s at line %d\n", r.exc.cls()->name.c_str(), r.line);
+        std::string msg(r.exc.message());
+        std::fprintf(err_, "kvbasic: uncaught %s at %s:%d%s%s\n", r.exc.cls()->name.c_str(), fileName.c_str(), r.line,
+                     msg.empty() ? "" : ": ", msg.c_str());
         status = kUncaught;
     } catch (StopProgram&) {
+    } catch (QuitProgram& q) {
+        status = q.status;
     } catch (FatalError& f) {
         std::fflush(out_);
-        std::fprintf(err_, "kvbasic: %s at line %d\n", f.message.c_str(), f.line);
+        std::fprintf(err_, "kvbasic: %s at %s:%d\n", f.message.c_str(), fileName.c_str(), f.line);
         status = kUncaught;
     }
     m.slots = nullptr;
@@ -63,6 +68,7 @@ int Interpreter::execute(Block& main) {
 }
 
 int Interpreter::run(std::string_view source, const std::string& fileName) {
+    if (source.starts_with("\xEF\xBB\xBF")) source.remove_prefix(3);  // a UTF-8 byte-order mark
     std::unique_ptr<Block> main;
     try {
         ast::Program prog = parseProgram(source);
@@ -71,7 +77,7 @@ int Interpreter::run(std::string_view source, const std::string& fileName) {
         reportCompileError(e, source, fileName);
         return kCompileError;
     }
-    return execute(*main);
+    return execute(*main, fileName);
 }
 
 int Interpreter::prompt(std::FILE* in) {
@@ -95,7 +101,8 @@ int Interpreter::prompt(std::FILE* in) {
                 ast::ExprP x = parseExpressionOnly(pending);
                 if (!x) throw;
                 auto p = std::make_unique<ast::Stmt>(ast::StmtKind::Print, x->pos);
-                p->value = std::move(x);
+                p->items.push_back(std::move(x));
+                p->seps.push_back(0);
                 prog.main.push_back(std::move(p));
             }
             main = compileProgram(*session_, prog, CompileOptions{true});
@@ -105,7 +112,7 @@ int Interpreter::prompt(std::FILE* in) {
             continue;
         }
         pending.clear();
-        execute(*main);
+        execute(*main, "<stdin>");
     }
     std::free(line);
     std::fputs("\n", out_);

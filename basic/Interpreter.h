@@ -19,6 +19,9 @@ public:
 
     bool loadPlugin(const std::string& path, std::string& error);
     host::Runtime& runtime() { return *rt_; }
+    // What Args() gives the program.
+    void setArgs(std::vector<std::string> args) { machine_->args = std::move(args); }
+    void setInput(std::FILE* in) { machine_->in = in; }
 
     // fileName appears in error reports.
     int run(std::string_view source, const std::string& fileName);
@@ -30,7 +33,7 @@ public:
     void list(std::string_view filter);
 
 private:
-    int execute(Block& main);
+    int execute(Block& main, const std::string& fileName);
     void reportCompileError(const CompileError& e, std::string_view source, const std::string& fileName);
 
     std::FILE* out_;

@@ -42,6 +42,9 @@ const char* tokName(Tok t) {
     case Tok::MinusEq: return "'-='";
     case Tok::StarEq: return "'*='";
     case Tok::SlashEq: return "'/='";
+    case Tok::Amp: return "'&'";
+    case Tok::Semicolon: return "';'";
+    case Tok::AmpEq: return "'&='";
     }
     return "?";
 }
@@ -150,7 +153,9 @@ private:
         if (!real) {
             errno = 0;
             unsigned long long v = std::strtoull(text.c_str(), nullptr, 10);
-            if (errno == ERANGE) real = true;
+            if (errno == ERANGE)
+                throw CompileError(p, "the number " + text + " does not fit a 64-bit integer: write New BigInteger(\"" +
+                                          text + "\")");
             t.ival = v;
         }
         t.kind = real ? Tok::Real : Tok::Integer;
@@ -225,6 +230,8 @@ private:
         case '/': k = n == '=' ? Tok::SlashEq : Tok::Slash; len = n == '=' ? 2 : 1; break;
         case '\\': k = Tok::Backslash; break;
         case '^': k = Tok::Caret; break;
+        case '&': k = n == '=' ? Tok::AmpEq : Tok::Amp; len = n == '=' ? 2 : 1; break;
+        case ';': k = Tok::Semicolon; break;
         default: {
             std::string shown = std::isprint(static_cast<unsigned char>(c)) ? std::string(1, c) : "\\x" + hex(c);
             throw CompileError(p, "unexpected character '" + shown + "'");

@@ -29,6 +29,7 @@ enum class Tok : std::uint8_t {
     Eq, Ne, Lt, Gt, Le, Ge,
     Plus, Minus, Star, Slash, Backslash, Caret,
     PlusEq, MinusEq, StarEq, SlashEq,
+    Amp, Semicolon, AmpEq,
 };
 
 struct Token {

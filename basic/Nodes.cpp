@@ -46,7 +46,11 @@ std::string typeName(TypeRef t) {
     return "?";
 }
 
-void Machine::raise(std::string_view hostClass) { throw Raised{rt.newException(hostClass), line}; }
+void Machine::raise(std::string_view hostClass, std::string_view message) {
+    host::ObjRef e = rt.newException(hostClass);
+    if (!message.empty()) e.setMessage(message);
+    throw Raised{std::move(e), line};
+}
 
 namespace node {
 
@@ -155,13 +159,13 @@ Value MethodCall::eval(Machine& m) {
     if (receiverInPlace) {
         // The arguments cannot reassign the receiver's variable: use it where it is.
         const host::ObjRef& self = receiver->ref(m)->obj;
-        if (!self) m.raise("NilObjectException");
+        if (!self) m.raise("NilObjectException", nilNote);
         return args.call(m, *method, self);
     }
     host::ObjRef self;
     if (receiver) {
         Value v = receiver->eval(m);
-        if (!v.obj) m.raise("NilObjectException");
+        if (!v.obj) m.raise("NilObjectException", nilNote);
         self = std::move(v.obj);
     }
     return args.call(m, *method, self);
@@ -171,6 +175,7 @@ Value NewObject::eval(Machine& m) {
     host::ObjRef o = cls->isException ? m.rt.newException(cls->name) : m.rt.newObject(cls);
     if (!o) m.raise("NilObjectException");
     if (ctor) args.call(m, *ctor, o);
+    if (message) o.setMessage(message->eval(m).str.bytes());
     return Value::object(std::move(o));
 }
 
@@ -285,6 +290,140 @@ Value Logic::eval(Machine& m) {
     return Value::boolean(op == Op::Xor ? a != b : b);
 }
 
+Value Chain::eval(Machine& m) {
+    // A step's right operand may evaluate this same chain again (recursion),
+    // so the running value is the caller's and acc is put back afterwards.
+    Value running = first->eval(m);
+    struct Restore {
+        Chain& c;
+        Value* saved;
+        ~Restore() { c.acc = saved; }
+    } restore{*this, acc};
+    for (auto& s : steps) {
+        acc = &running;
+        running = s->eval(m);
+    }
+    return running;
+}
+
+Value* ArrayIndex::ref(Machine& m) {
+    // The indexes first: they may run code that reassigns the array variable.
+    std::int64_t at[kMaxRank];
+    for (std::size_t k = 0; k < index.size(); ++k) at[k] = index[k]->eval(m).i;
+    // An array variable is read in place; any other array expression is
+    // held in `tmp` while its element is in use.
+    Value* av = array->ref(m);
+    Value tmp;
+    if (!av) {
+        tmp = array->eval(m);
+        av = &tmp;
+    }
+    if (!av->obj) m.raise("NilObjectException", "the array is Nil");
+    ArrayData& d = *arrayData(av->obj);
+    std::size_t flat = 0;
+    for (std::size_t k = 0; k < index.size(); ++k) {
+        std::int64_t i = at[k];
+        std::int64_t u = d.upper[k];
+        if (i < 0 || i > u)
+            m.raise("OutOfBoundsException", "index " + std::to_string(i) + " is outside 0 to " + std::to_string(u) +
+                                                (index.size() > 1 ? " in dimension " + std::to_string(k + 1) : ""));
+        flat = flat * static_cast<std::size_t>(u + 1) + static_cast<std::size_t>(i);
+    }
+    if (!tmp.obj) return &d.items[flat];
+    // A temporary array: its element is copied out before the array goes.
+    m.scratch = d.items[flat];
+    return &m.scratch;
+}
+
+Value NewArray::eval(Machine& m) {
+    const auto* cls = arrayClass(type);
+    std::vector<std::int64_t> upper;
+    if (bounds.empty()) upper.assign(static_cast<std::size_t>(cls->rank), -1);
+    for (auto& b : bounds) upper.push_back(b->eval(m).i);
+    return Value::object(newArray(m, cls, upper));
+}
+
+Value ArrayLiteral::eval(Machine& m) {
+    host::ObjRef o = newArray(m, arrayClass(type), {static_cast<std::int64_t>(items.size()) - 1});
+    ArrayData& d = *arrayData(o);
+    for (std::size_t i = 0; i < items.size(); ++i) d.items[i] = items[i]->eval(m);
+    return Value::object(std::move(o));
+}
+
+Value Bound::eval(Machine& m) {
+    Value a = array->eval(m);
+    if (!a.obj) m.raise("NilObjectException", "the array is Nil");
+    const ArrayData& d = *arrayData(a.obj);
+    std::int64_t k = dim ? dim->eval(m).i : 1;
+    if (k < 1 || k > static_cast<std::int64_t>(d.upper.size()))
+        m.raise("OutOfBoundsException", "the array has no dimension " + std::to_string(k));
+    return Value::integer(upper ? d.upper[static_cast<std::size_t>(k - 1)] : 0);
+}
+
+Flow ReDim::exec(Machine& m) {
+    std::vector<std::int64_t> upper;
+    for (auto& b : bounds) upper.push_back(b->eval(m).i);
+    Value* v = var->ref(m);
+    if (!v->obj) *v = Value::object(newArray(m, cls, upper));
+    else redimArray(m, v->obj, upper, preserve);
+    return Flow::Normal;
+}
+
+Value BuiltinCall::eval(Machine& m) {
+    Value vals[4];
+    for (std::size_t i = 0; i < args.size(); ++i) vals[i] = args[i]->eval(m);
+    return fn(m, vals);
+}
+
+Value Split::eval(Machine& m) {
+    Value t = text->eval(m);
+    Value s = sep->eval(m);
+    std::string_view str = t.str.bytes(), d = s.str.bytes();
+    std::vector<std::string_view> parts;
+    if (d.empty()) {
+        parts.push_back(str);
+    } else {
+        std::size_t at = 0;
+        for (;;) {
+            std::size_t k = str.find(d, at);
+            if (k == std::string_view::npos) break;
+            parts.push_back(str.substr(at, k - at));
+            at = k + d.size();
+        }
+        parts.push_back(str.substr(at));
+    }
+    host::ObjRef o = newArray(m, arrayClass(type), {static_cast<std::int64_t>(parts.size()) - 1});
+    ArrayData& a = *arrayData(o);
+    for (std::size_t i = 0; i < parts.size(); ++i) a.items[i] = Value::string(m.rt.newString(parts[i]));
+    return Value::object(std::move(o));
+}
+
+Value Join::eval(Machine& m) {
+    Value a = array->eval(m);
+    Value s = sep->eval(m);
+    if (!a.obj) m.raise("NilObjectException", "the array is Nil");
+    std::string out;
+    const ArrayData& d = *arrayData(a.obj);
+    for (std::size_t i = 0; i < d.items.size(); ++i) {
+        if (i) out += s.str.bytes();
+        out += formatValue(m, d.items[i], str);
+    }
+    return Value::string(m.rt.newString(out));
+}
+
+Value Args::eval(Machine& m) {
+    host::ObjRef o = newArray(m, arrayClass(type), {static_cast<std::int64_t>(m.args.size()) - 1});
+    ArrayData& a = *arrayData(o);
+    for (std::size_t i = 0; i < m.args.size(); ++i) a.items[i] = Value::string(m.rt.newString(m.args[i]));
+    return Value::object(std::move(o));
+}
+
+Value ExceptionMessage::eval(Machine& m) {
+    Value v = e->eval(m);
+    if (!v.obj) m.raise("NilObjectException", "the exception is Nil");
+    return Value::string(m.rt.newString(v.obj.message()));
+}
+
 std::string formatValue(Machine& m, const Value& v, const host::MethodInfo* str) {
     switch (v.kind) {
     case TypeKind::Void: return "";
@@ -334,9 +473,44 @@ Flow Assign::exec(Machine& m) {
 }
 
 Flow Print::exec(Machine& m) {
-    std::string s = e ? formatValue(m, e->eval(m), str) : std::string();
-    s += '\n';
-    std::fwrite(s.data(), 1, s.size(), m.out);
+    std::string s;
+    for (auto& it : items) {
+        if (it.e) s += formatValue(m, it.e->eval(m), it.str);
+        if (it.sep == ',') s += '\t';
+    }
+    if (newline) s += '\n';
+    std::FILE* f = toError ? m.err : m.out;
+    if (toError) std::fflush(m.out);  // keeps the two streams in order on a terminal
+    std::fwrite(s.data(), 1, s.size(), f);
+    return Flow::Normal;
+}
+
+Flow Select::exec(Machine& m) {
+    *var->ref(m) = subject->eval(m);
+    for (auto& arm : arms) {
+        if (arm.test) {
+            m.line = arm.line;
+            if (!arm.test->eval(m).b) continue;
+        }
+        Flow f = arm.body.run(m);
+        return f == Flow::ExitSelect ? Flow::Normal : f;
+    }
+    return Flow::Normal;
+}
+
+Flow ForEach::exec(Machine& m) {
+    Value a = array->eval(m);
+    if (!a.obj) m.raise("NilObjectException", "For Each over a Nil array");
+    const ArrayData& d = *arrayData(a.obj);
+    // By index, so that a body that resizes the array ends the loop cleanly.
+    for (std::size_t i = 0; i < d.items.size(); ++i) {
+        Value v = d.items[i];
+        current = &v;
+        *var->ref(m) = item->eval(m);
+        Flow f = body.run(m);
+        if (f == Flow::ExitFor) break;
+        if (f != Flow::Normal && f != Flow::ContinueFor) return f;
+    }
     return Flow::Normal;
 }
 
@@ -361,7 +535,7 @@ Flow For::exec(Machine& m) {
             if (s >= 0 ? v > e : v < e) break;
             Flow f = body.run(m);
             if (f == Flow::ExitFor) break;
-            if (f != Flow::Normal) return f;
+            if (f != Flow::Normal && f != Flow::ContinueFor) return f;
             var->ref(m)->d += s;
         }
         return Flow::Normal;
@@ -373,7 +547,7 @@ Flow For::exec(Machine& m) {
         if (s >= 0 ? v > e : v < e) break;
         Flow f = body.run(m);
         if (f == Flow::ExitFor) break;
-        if (f != Flow::Normal) return f;
+        if (f != Flow::Normal && f != Flow::ContinueFor) return f;
         __int128 next = integerValue(*var->ref(m)) + s;
         *var->ref(m) = makeInteger(k, static_cast<std::uint64_t>(next));
         // Stops a loop that runs to the largest value of its type instead of wrapping.
@@ -390,7 +564,7 @@ Flow Loop::exec(Machine& m) {
         }
         Flow f = body.run(m);
         if (f == exitFlow) break;
-        if (f != Flow::Normal) return f;
+        if (f != Flow::Normal && f != continueFlow) return f;
         if (post) {
             m.line = postLine;
             if (post->eval(m).b == postUntil) break;

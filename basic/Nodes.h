@@ -2,6 +2,7 @@
 // already inserted every conversion, so operands arrive with the kinds the
 // node expects.
 #pragma once
+#include "basic/Array.h"
 #include "basic/Ast.h"
 #include "basic/Exec.h"
 
@@ -90,6 +91,7 @@ struct ArgList {
 struct MethodCall : Expr {
     const host::MethodInfo* method;
     ExprP receiver;  // null for a global method
+    std::string nilNote;  // why the receiver may be Nil, for the exception's message
     bool receiverInPlace = false;  // a variable, and no argument runs program code
     ArgList args;
     explicit MethodCall(const host::MethodInfo* mi) : method(mi) { type = mi->sig.result; }
@@ -106,6 +108,7 @@ struct NewObject : Expr {
     const host::ClassInfo* cls;
     const host::MethodInfo* ctor = nullptr;
     ArgList args;
+    ExprP message;  // New SomeException("text")
     explicit NewObject(const host::ClassInfo* c) : cls(c) { type = {TypeKind::Object, c}; }
     Value eval(Machine& m) override;
 };
@@ -192,7 +195,103 @@ struct Logic : Expr {  // And / Or (short-circuit) and Xor on Booleans
     bool callsProgram() const override { return l->callsProgram() || r->callsProgram(); }
 };
 
+// A long left-associative run of operators, a op b op c ...: each step is an
+// operator node whose left operand is a ChainValue reading the running value.
+struct Chain : Expr {
+    ExprP first;
+    std::vector<ExprP> steps;
+    Value* acc = nullptr;  // the running value of the innermost evaluation
+    Value eval(Machine& m) override;
+};
+
+struct ChainValue : Expr {
+    Chain* chain;
+    ChainValue(Chain* c, TypeRef t) : chain(c) { type = t; }
+    Value eval(Machine&) override { return std::move(*chain->acc); }
+    bool callsProgram() const override { return false; }
+};
+
+// --- arrays
+struct ArrayIndex : Expr {
+    ExprP array;
+    std::vector<ExprP> index;  // Int64 each
+    explicit ArrayIndex(TypeRef elem) { type = elem; }
+    Value eval(Machine& m) override { return *ref(m); }
+    Value* ref(Machine& m) override;
+    bool callsProgram() const override {
+        if (array->callsProgram()) return true;
+        for (auto& i : index)
+            if (i->callsProgram()) return true;
+        return false;
+    }
+};
+
+struct NewArray : Expr {  // Dim a(n, m) and Dim a()
+    std::vector<ExprP> bounds;  // Int64 each; empty: one empty dimension per rank
+    explicit NewArray(const ArrayClass* c) { type = {TypeKind::Object, c}; }
+    Value eval(Machine& m) override;
+};
+
+struct ArrayLiteral : Expr {  // Array(a, b, ...)
+    std::vector<ExprP> items;
+    explicit ArrayLiteral(const ArrayClass* c) { type = {TypeKind::Object, c}; }
+    Value eval(Machine& m) override;
+};
+
+struct Bound : Expr {  // UBound(a [, dim]), LBound
+    ExprP array, dim;
+    bool upper = true;
+    Bound() { type = {TypeKind::Integer, nullptr}; }
+    Value eval(Machine& m) override;
+};
+
+struct ReDim : Stmt {
+    ExprP var;
+    const ArrayClass* cls = nullptr;
+    std::vector<ExprP> bounds;
+    bool preserve = false;
+    Flow exec(Machine& m) override;
+};
+
 // --- built-in functions
+// A host function of fixed arity: Mid, Sqrt, Format, ...
+using BuiltinImpl = Value (*)(Machine& m, Value* args);
+struct BuiltinCall : Expr {
+    BuiltinImpl fn;
+    std::vector<ExprP> args;
+    BuiltinCall(BuiltinImpl f, TypeRef t) : fn(f) { type = t; }
+    Value eval(Machine& m) override;
+    bool callsProgram() const override {
+        for (auto& a : args)
+            if (a->callsProgram()) return true;
+        return false;
+    }
+};
+
+struct Split : Expr {
+    ExprP text, sep;
+    explicit Split(const ArrayClass* c) { type = {TypeKind::Object, c}; }
+    Value eval(Machine& m) override;
+};
+
+struct Join : Expr {
+    ExprP array, sep;
+    const host::MethodInfo* str = nullptr;  // the elements' Str(), for objects
+    Join() { type = {TypeKind::String, nullptr}; }
+    Value eval(Machine& m) override;
+};
+
+struct Args : Expr {  // the program's command-line arguments
+    explicit Args(const ArrayClass* c) { type = {TypeKind::Object, c}; }
+    Value eval(Machine& m) override;
+};
+
+struct ExceptionMessage : Expr {
+    ExprP e;
+    explicit ExceptionMessage(ExprP x) : e(std::move(x)) { type = {TypeKind::String, nullptr}; }
+    Value eval(Machine& m) override;
+};
+
 struct ToText : Expr {  // Str, CStr
     ExprP e;
     const host::MethodInfo* str;
@@ -229,9 +328,43 @@ struct Assign : Stmt {
 };
 
 struct Print : Stmt {
-    ExprP e;  // null: an empty line
-    const host::MethodInfo* str = nullptr;
+    struct Item {
+        ExprP e;  // null: only a separator
+        const host::MethodInfo* str = nullptr;
+        char sep = 0;  // after the item: ',' a tab, ';' nothing, 0 the end of the line
+    };
+    std::vector<Item> items;
+    bool newline = true;
+    bool toError = false;
     Flow exec(Machine& m) override;
+};
+
+// Select Case: the subject is stored in a hidden variable the arms' tests read.
+struct Select : Stmt {
+    ExprP var, subject;
+    struct Arm {
+        ExprP test;  // null for Case Else
+        int line = 0;
+        Block body;
+    };
+    std::vector<Arm> arms;
+    Flow exec(Machine& m) override;
+};
+
+struct ForEach : Stmt {
+    ExprP array;
+    ExprP var;    // the loop variable
+    ExprP item;   // the current element converted to the variable's type
+    Value* current = nullptr;  // read by ForEachItem
+    Block body;
+    Flow exec(Machine& m) override;
+};
+
+struct ForEachItem : Expr {
+    ForEach* loop;
+    ForEachItem(ForEach* l, TypeRef t) : loop(l) { type = t; }
+    Value eval(Machine&) override { return *loop->current; }
+    bool callsProgram() const override { return false; }
 };
 
 struct If : Stmt {
@@ -256,6 +389,7 @@ struct Loop : Stmt {  // While ... Wend and Do ... Loop
     bool preUntil = false, postUntil = false;
     int postLine = 0;
     Flow exitFlow = Flow::ExitDo;
+    Flow continueFlow = Flow::ContinueDo;
     Block body;
     Flow exec(Machine& m) override;
 };

@@ -10,12 +10,30 @@ using namespace ast;
 
 const char* ast::opText(Op op) {
     static const char* names[] = {"+", "-", "*", "/", "\\", "Mod", "^", "=", "<>", "<", ">", "<=", ">=", "Is",
-                                  "And", "Or", "Xor", "-", "Not"};
+                                  "And", "Or", "Xor", "-", "Not", "&"};
     return names[static_cast<int>(op)];
 }
 
+ast::Expr::~Expr() {
+    if (!lhs && !rhs && args.empty()) return;
+    std::vector<ExprP> pending;
+    auto take = [&](Expr& e) {
+        if (e.lhs) pending.push_back(std::move(e.lhs));
+        if (e.rhs) pending.push_back(std::move(e.rhs));
+        for (auto& a : e.args) pending.push_back(std::move(a));
+        e.args.clear();
+    };
+    take(*this);
+    while (!pending.empty()) {
+        ExprP e = std::move(pending.back());
+        pending.pop_back();
+        take(*e);  // e goes childless, so its own destructor returns at once
+    }
+}
+
 bool isReservedWord(std::string_view w) {
-    static constexpr std::array<std::string_view, 44> words = {
+    static constexpr std::array<std::string_view, 48> words = {
+        "select", "case", "redim", "continue",
         "and", "as", "byref", "byval", "catch", "const", "dim", "do", "downto", "else", "elseif", "end",
         "exit", "false", "finally", "for", "function", "if", "is", "loop", "mod", "new", "next", "nil",
         "not", "or", "print", "private", "public", "raise", "return", "step", "sub", "then", "to", "true",
@@ -54,6 +72,20 @@ public:
     }
 
 private:
+    // Nesting costs stack in every phase (parse, compile, run, destruction),
+    // so it is bounded here, where the text is still only text.
+    static constexpr int kMaxNesting = 200;
+    struct Nest {
+        Parser& p;
+        Nest(Parser& pp, const char* what) : p(pp) {
+            if (++p.depth_ > kMaxNesting) {
+                --p.depth_;
+                p.fail(std::string(what) + " nested too deeply (more than " + std::to_string(kMaxNesting) + " levels)");
+            }
+        }
+        ~Nest() { --p.depth_; }
+    };
+
     // --- token helpers
     const Token& cur() const { return t_[i_]; }
     const Token& ahead(std::size_t k) const { return t_[std::min(i_ + k, t_.size() - 1)]; }
@@ -106,11 +138,23 @@ private:
     }
     bool atStatementEnd() const { return at(Tok::Newline) || at(Tok::End); }
 
-    TypeName typeName() {
+    // "Integer()" and "Integer(,)" name arrays, unless the parentheses hold
+    // a constructor's arguments (As New T(...)).
+    TypeName typeName(bool arrayOk = true) {
         TypeName t;
         t.pos = cur().pos;
         t.name = name("a type name");
+        if (arrayOk) t.rank = arrayRank();
         return t;
+    }
+    // "()" or "(,)" ...: the rank of an array without bounds; 0 when absent.
+    int arrayRank() {
+        if (!at(Tok::LParen) || (ahead(1).kind != Tok::RParen && ahead(1).kind != Tok::Comma)) return 0;
+        ++i_;
+        int rank = 1;
+        while (accept(Tok::Comma)) ++rank;
+        expect(Tok::RParen, "')'");
+        return rank;
     }
 
     // --- functions
@@ -127,8 +171,11 @@ private:
                     if (acceptWord("byref")) p.byRef = true;
                     else acceptWord("byval");
                     p.name = name("a parameter name", &p.pos);
+                    int rank = arrayRank();
                     expectWord("as");
                     p.type = typeName();
+                    if (rank && p.type.rank) failAt(p.type.pos, "arrays of arrays are not supported");
+                    if (rank) p.type.rank = rank;
                     f->params.push_back(std::move(p));
                 } while (accept(Tok::Comma));
                 expect(Tok::RParen, "')'");
@@ -139,7 +186,8 @@ private:
             f->result = typeName();
         }
         endOfStatement();
-        f->body = block({f->isFunction ? "end function" : "end sub"});
+        f->body = block({f->isFunction ? "end function" : "end sub"},
+                        {f->isFunction ? "Function" : "Sub", f->pos, f->isFunction ? "End Function" : "End Sub"});
         expectWord("end");
         expectWord(closer);
         endOfStatement();
@@ -148,11 +196,19 @@ private:
 
     // Statements until a line that starts with one of the closers: a word
     // ("next") or "end <word>".
-    Block block(std::initializer_list<std::string_view> closers) {
+    struct Opener {
+        const char* what;  // "If", "For", ...
+        Pos pos;
+        const char* closer;  // as the user writes it
+    };
+    Block block(std::initializer_list<std::string_view> closers, const Opener& open) {
+        Nest nest(*this, "blocks");
         Block b;
         for (;;) {
             skipNewlines();
-            if (at(Tok::End)) fail("unexpected end of text: a block is not closed");
+            if (at(Tok::End))
+                fail(std::string("the ") + open.what + " at line " + std::to_string(open.pos.line) +
+                     " is not closed: '" + open.closer + "' is missing");
             if (at(Tok::Word)) {
                 const std::string& w = cur().lower;
                 for (std::string_view c : closers) {
@@ -178,12 +234,14 @@ private:
         }
         const std::string& w = cur().lower;
         if (w == "if") return ifStatement();
+        if (w == "for" && isWordAhead(1, "each")) return forEachStatement();
         if (w == "for") return forStatement();
+        if (w == "select") return selectStatement();
         if (w == "while") return whileStatement();
         if (w == "do") return doStatement();
         if (w == "try") return tryStatement();
         if (w == "sub" || w == "function") fail("'" + cur().text + "' inside a block or a Sub");
-        if (w == "next" || w == "wend" || w == "loop" || w == "else" || w == "elseif" || w == "catch" ||
+        if (w == "next" || w == "wend" || w == "loop" || w == "else" || w == "elseif" || w == "catch" || w == "case" ||
             w == "finally" || (w == "end" && ahead(1).kind == Tok::Word))
             fail("'" + cur().text + "' without a matching opening statement");
         StmtP s = simpleStatement();
@@ -197,10 +255,46 @@ private:
         if (at(Tok::Word)) {
             const std::string& w = cur().lower;
             if (w == "dim" || w == "var" || w == "const" || w == "static") return dimStatement();
-            if (w == "print") {
+            if (w == "print" || w == "printerror") {
                 ++i_;
                 auto s = std::make_unique<Stmt>(StmtKind::Print, p);
-                if (!atStatementEnd() && !isWord("else")) s->value = expr();
+                s->toError = w == "printerror";
+                // Items separated by ',' (a tab) or ';' (nothing); one at the end keeps the line open.
+                while (!atStatementEnd() && !isWord("else")) {
+                    if (at(Tok::Comma) || at(Tok::Semicolon)) {
+                        s->items.push_back(nullptr);
+                    } else {
+                        s->items.push_back(expr());
+                        if (!at(Tok::Comma) && !at(Tok::Semicolon)) {
+                            s->seps.push_back(0);
+                            break;
+                        }
+                    }
+                    s->seps.push_back(at(Tok::Comma) ? ',' : ';');
+                    ++i_;
+                }
+                return s;
+            }
+            if (w == "redim") {
+                ++i_;
+                auto s = std::make_unique<Stmt>(StmtKind::ReDim, p);
+                s->preserve = acceptWord("preserve");
+                Pos np;
+                std::string n = name("an array name", &np);
+                s->target = std::make_unique<Expr>(ExprKind::Name, np);
+                s->target->text = n;
+                expect(Tok::LParen, "'(' and the new bounds");
+                s->bounds = argList();
+                if (s->bounds.empty()) failAt(np, "ReDim needs the new upper bounds");
+                return s;
+            }
+            if (w == "continue") {
+                ++i_;
+                auto s = std::make_unique<Stmt>(StmtKind::Continue, p);
+                if (acceptWord("for")) s->exit = ExitKind::For;
+                else if (acceptWord("while")) s->exit = ExitKind::While;
+                else if (acceptWord("do")) s->exit = ExitKind::Do;
+                else fail("expected For, While or Do after Continue");
                 return s;
             }
             if (w == "return") {
@@ -221,9 +315,10 @@ private:
                 if (acceptWord("for")) s->exit = ExitKind::For;
                 else if (acceptWord("while")) s->exit = ExitKind::While;
                 else if (acceptWord("do")) s->exit = ExitKind::Do;
+                else if (acceptWord("select")) s->exit = ExitKind::Select;
                 else if (acceptWord("sub")) s->exit = ExitKind::Sub;
                 else if (acceptWord("function")) s->exit = ExitKind::Function;
-                else fail("expected For, While, Do, Sub or Function after Exit");
+                else fail("expected For, While, Do, Select, Sub or Function after Exit");
                 return s;
             }
             if (w == "end" && (ahead(1).kind == Tok::Newline || ahead(1).kind == Tok::End)) {
@@ -237,7 +332,8 @@ private:
             if (isReservedWord(w) && w != "new") fail("unexpected '" + cur().text + "'");
         }
         ExprP target = postfix();
-        if (at(Tok::Eq) || at(Tok::PlusEq) || at(Tok::MinusEq) || at(Tok::StarEq) || at(Tok::SlashEq)) {
+        if (at(Tok::Eq) || at(Tok::PlusEq) || at(Tok::MinusEq) || at(Tok::StarEq) || at(Tok::SlashEq) ||
+            at(Tok::AmpEq)) {
             Tok k = cur().kind;
             Pos opPos = cur().pos;
             ++i_;
@@ -246,7 +342,11 @@ private:
             if (k != Tok::Eq) {
                 // x += e is x = x + e; the target is a plain name, so reading it twice is harmless.
                 auto b = std::make_unique<Expr>(ExprKind::Binary, opPos);
-                b->op = k == Tok::PlusEq ? Op::Add : k == Tok::MinusEq ? Op::Sub : k == Tok::StarEq ? Op::Mul : Op::Div;
+                b->op = k == Tok::PlusEq    ? Op::Add
+                        : k == Tok::MinusEq ? Op::Sub
+                        : k == Tok::StarEq  ? Op::Mul
+                        : k == Tok::AmpEq   ? Op::Concat
+                                            : Op::Div;
                 b->lhs = cloneName(*target);
                 b->rhs = std::move(v);
                 v = std::move(b);
@@ -274,10 +374,23 @@ private:
         return s;
     }
 
+    // The target of x op= e read as a value: a variable or an element a(i, j).
     ExprP cloneName(const Expr& e) {
-        if (e.kind != ExprKind::Name) failAt(e.pos, "only a variable can be the target of an assignment");
-        auto c = std::make_unique<Expr>(ExprKind::Name, e.pos);
+        bool element = e.kind == ExprKind::Call && e.lhs->kind == ExprKind::Name;
+        if (e.kind != ExprKind::Name && !element) failAt(e.pos, "only a variable can be the target of an assignment");
+        return clone(e);
+    }
+    static ExprP clone(const Expr& e) {
+        auto c = std::make_unique<Expr>(e.kind, e.pos);
+        c->ival = e.ival;
+        c->rval = e.rval;
+        c->bval = e.bval;
         c->text = e.text;
+        c->op = e.op;
+        c->parens = e.parens;
+        if (e.lhs) c->lhs = clone(*e.lhs);
+        if (e.rhs) c->rhs = clone(*e.rhs);
+        for (auto& a : e.args) c->args.push_back(clone(*a));
         return c;
     }
 
@@ -290,11 +403,25 @@ private:
             DimVar v;
             v.name = name("a variable name", &v.pos);
             v.isConst = isConst;
+            if (at(Tok::LParen)) {
+                // Dim a(10), m(3, 4), s(): upper bounds, or none for an empty array
+                ++i_;
+                v.rank = 1;
+                if (!accept(Tok::RParen)) {
+                    bool bare = at(Tok::Comma);
+                    if (!bare) v.bounds.push_back(expr());
+                    while (accept(Tok::Comma)) {
+                        ++v.rank;
+                        if (!bare) v.bounds.push_back(expr());
+                    }
+                    expect(Tok::RParen, "')' or ','");
+                }
+            }
             s->vars.push_back(std::move(v));
             ++pending;
             if (acceptWord("as")) {
                 bool isNew = acceptWord("new");
-                TypeName t = typeName();
+                TypeName t = typeName(!isNew);
                 for (std::size_t k = s->vars.size() - pending; k < s->vars.size(); ++k) {
                     s->vars[k].type = t;
                     s->vars[k].isNew = isNew;
@@ -325,6 +452,7 @@ private:
     }
 
     StmtP ifStatement(bool oneLineOnly = false) {
+        Nest nest(*this, "blocks");
         Pos p = cur().pos;
         ++i_;
         auto s = std::make_unique<Stmt>(StmtKind::If, p);
@@ -348,7 +476,7 @@ private:
         endOfStatement();
         IfArm first;
         first.cond = std::move(cond);
-        first.body = block({"elseif", "else", "end if"});
+        first.body = block({"elseif", "else", "end if"}, {"If", p, "End If"});
         s->arms.push_back(std::move(first));
         for (;;) {
             if (acceptWord("elseif")) {
@@ -356,7 +484,7 @@ private:
                 arm.cond = expr();
                 expectWord("then");
                 endOfStatement();
-                arm.body = block({"elseif", "else", "end if"});
+                arm.body = block({"elseif", "else", "end if"}, {"If", p, "End If"});
                 s->arms.push_back(std::move(arm));
                 continue;
             }
@@ -364,7 +492,7 @@ private:
                 if (isWord("if")) fail("write 'ElseIf' as one word");
                 endOfStatement();
                 IfArm arm;
-                arm.body = block({"end if"});
+                arm.body = block({"end if"}, {"If", p, "End If"});
                 s->arms.push_back(std::move(arm));
             }
             break;
@@ -390,7 +518,7 @@ private:
         s->to = expr();
         if (acceptWord("step")) s->step = expr();
         endOfStatement();
-        s->body = block({"next"});
+        s->body = block({"next"}, {"For", s->pos, "Next"});
         expectWord("next");
         if (at(Tok::Word)) {
             Pos np = cur().pos;
@@ -406,7 +534,7 @@ private:
         ++i_;
         s->value = expr();
         endOfStatement();
-        s->body = block({"wend", "end while"});
+        s->body = block({"wend", "end while"}, {"While", s->pos, "Wend"});
         if (!acceptWord("wend")) {
             expectWord("end");
             expectWord("while");
@@ -421,7 +549,7 @@ private:
         if (acceptWord("while")) { s->pre = LoopCond::While; s->value = expr(); }
         else if (acceptWord("until")) { s->pre = LoopCond::Until; s->value = expr(); }
         endOfStatement();
-        s->body = block({"loop"});
+        s->body = block({"loop"}, {"Do", s->pos, "Loop"});
         expectWord("loop");
         if (acceptWord("while")) { s->post = LoopCond::While; s->postCond = expr(); }
         else if (acceptWord("until")) { s->post = LoopCond::Until; s->postCond = expr(); }
@@ -431,11 +559,89 @@ private:
         return s;
     }
 
+    // For Each x [As T] In expr ... Next
+    StmtP forEachStatement() {
+        auto s = std::make_unique<Stmt>(StmtKind::ForEach, cur().pos);
+        i_ += 2;
+        Pos vp;
+        std::string v = name("a loop variable", &vp);
+        s->target = std::make_unique<Expr>(ExprKind::Name, vp);
+        s->target->text = v;
+        if (acceptWord("as")) s->varType = typeName();
+        expectWord("in");
+        s->value = expr();
+        endOfStatement();
+        s->body = block({"next"}, {"For Each", s->pos, "Next"});
+        expectWord("next");
+        if (at(Tok::Word)) {
+            Pos np = cur().pos;
+            std::string n = name("the loop variable");
+            if (toLower(n) != toLower(v)) failAt(np, "'Next " + n + "' does not match 'For Each " + v + "'");
+        }
+        endOfStatement();
+        return s;
+    }
+
+    StmtP selectStatement() {
+        auto s = std::make_unique<Stmt>(StmtKind::Select, cur().pos);
+        ++i_;
+        expectWord("case");
+        s->value = expr();
+        endOfStatement();
+        Opener open{"Select Case", s->pos, "End Select"};
+        skipNewlines();
+        while (isWord("case")) {
+            CaseArm arm;
+            arm.pos = cur().pos;
+            ++i_;
+            if (acceptWord("else")) {
+                if (!s->cases.empty() && s->cases.back().tests.empty()) failAt(arm.pos, "a second 'Case Else'");
+            } else {
+                if (!s->cases.empty() && s->cases.back().tests.empty()) failAt(arm.pos, "'Case' after 'Case Else'");
+                do {
+                    CaseTest t;
+                    t.pos = cur().pos;
+                    if (acceptWord("is")) {
+                        static const std::pair<Tok, Op> rel[] = {{Tok::Eq, Op::Eq}, {Tok::Ne, Op::Ne}, {Tok::Lt, Op::Lt},
+                                                                 {Tok::Gt, Op::Gt}, {Tok::Le, Op::Le}, {Tok::Ge, Op::Ge}};
+                        bool found = false;
+                        for (auto& [tok, op] : rel)
+                            if (!found && accept(tok)) {
+                                t.op = op;
+                                found = true;
+                            }
+                        if (!found) fail("expected a comparison after 'Case Is', found " + shown());
+                        t.kind = CaseTest::Is;
+                        t.a = expr();
+                    } else {
+                        t.a = expr();
+                        if (acceptWord("to")) {
+                            t.kind = CaseTest::Range;
+                            t.b = expr();
+                        }
+                    }
+                    arm.tests.push_back(std::move(t));
+                } while (accept(Tok::Comma));
+            }
+            endOfStatement();
+            arm.body = block({"case", "end select"}, open);
+            s->cases.push_back(std::move(arm));
+        }
+        if (!isWord("end")) {
+            if (at(Tok::End)) fail("the Select Case at line " + std::to_string(s->pos.line) + " is not closed: 'End Select' is missing");
+            fail("expected 'Case' or 'End Select', found " + shown());
+        }
+        expectWord("end");
+        expectWord("select");
+        endOfStatement();
+        return s;
+    }
+
     StmtP tryStatement() {
         auto s = std::make_unique<Stmt>(StmtKind::Try, cur().pos);
         ++i_;
         endOfStatement();
-        s->body = block({"catch", "finally", "end try"});
+        s->body = block({"catch", "finally", "end try"}, {"Try", s->pos, "End Try"});
         while (isWord("catch")) {
             CatchArm c;
             c.pos = cur().pos;
@@ -445,13 +651,13 @@ private:
                 if (acceptWord("as")) c.type = typeName();
             }
             endOfStatement();
-            c.body = block({"catch", "finally", "end try"});
+            c.body = block({"catch", "finally", "end try"}, {"Try", s->pos, "End Try"});
             s->catches.push_back(std::move(c));
         }
         if (acceptWord("finally")) {
             endOfStatement();
             s->hasFinally = true;
-            s->finally = block({"end try"});
+            s->finally = block({"end try"}, {"Try", s->pos, "End Try"});
         }
         expectWord("end");
         expectWord("try");
@@ -460,7 +666,10 @@ private:
     }
 
     // --- expressions, loosest first
-    ExprP expr() { return level(0); }
+    ExprP expr() {
+        Nest n(*this, "expressions");
+        return level(0);
+    }
 
     ExprP binary(Op op, Pos p, ExprP l, ExprP r) {
         auto e = std::make_unique<Expr>(ExprKind::Binary, p);
@@ -485,6 +694,7 @@ private:
             {{Tok::Eq, nullptr, Op::Eq}, {Tok::Ne, nullptr, Op::Ne}, {Tok::Lt, nullptr, Op::Lt},
              {Tok::Gt, nullptr, Op::Gt}, {Tok::Le, nullptr, Op::Le}, {Tok::Ge, nullptr, Op::Ge},
              {Tok::Word, "is", Op::Is}},
+            {{Tok::Amp, nullptr, Op::Concat}},
             {{Tok::Plus, nullptr, Op::Add}, {Tok::Minus, nullptr, Op::Sub}},
             {{Tok::Word, "mod", Op::Mod}},
             {{Tok::Backslash, nullptr, Op::IntDiv}},
@@ -499,6 +709,7 @@ private:
         if (n == kNotLevel) {
             Pos p = cur().pos;
             if (!acceptWord("not")) return level(n + 1);
+            Nest nest(*this, "expressions");
             auto e = std::make_unique<Expr>(ExprKind::Unary, p);
             e->op = Op::Not;
             e->lhs = level(n);
@@ -519,8 +730,12 @@ private:
     // Unary minus binds looser than ^: -2 ^ 2 is -4.
     ExprP negExpr() {
         Pos p = cur().pos;
-        if (accept(Tok::Minus)) return negate(p, negExpr());
-        if (accept(Tok::Plus)) return negExpr();
+        if (at(Tok::Minus) || at(Tok::Plus)) {
+            Nest nest(*this, "expressions");
+            if (accept(Tok::Minus)) return negate(p, negExpr());
+            ++i_;
+            return negExpr();
+        }
         return powExpr();
     }
     ExprP negate(Pos p, ExprP x) {
@@ -539,8 +754,12 @@ private:
     }
     ExprP powOperand() {
         Pos p = cur().pos;
-        if (accept(Tok::Minus)) return negate(p, powOperand());
-        if (accept(Tok::Plus)) return powOperand();
+        if (at(Tok::Minus) || at(Tok::Plus)) {
+            Nest nest(*this, "expressions");
+            if (accept(Tok::Minus)) return negate(p, powOperand());
+            ++i_;
+            return powOperand();
+        }
         return postfix();
     }
 
@@ -564,7 +783,8 @@ private:
                 m->text = t_[i_++].text;
                 m->lhs = std::move(e);
                 e = std::move(m);
-            } else if (at(Tok::LParen) && (e->kind == ExprKind::Name || e->kind == ExprKind::Member)) {
+            } else if (at(Tok::LParen) && (e->kind == ExprKind::Name || e->kind == ExprKind::Member ||
+                                           (e->kind == ExprKind::Call && e->parens))) {
                 ++i_;
                 auto c = std::make_unique<Expr>(ExprKind::Call, e->pos);
                 c->parens = true;
@@ -633,6 +853,7 @@ private:
 
     std::vector<Token> t_;
     std::size_t i_ = 0;
+    int depth_ = 0;
 };
 
 } // namespace

@@ -17,10 +17,10 @@ constexpr const char* kVersion = "kvbasic 0.1";
 
 void usage(std::FILE* f) {
     std::fputs(
-        "usage: kvbasic [--plugin PATH] [FILE.bas | -e CODE ...]\n"
+        "usage: kvbasic [--plugin PATH] [FILE.bas [ARG...] | -e CODE ...]\n"
         "       kvbasic --list [TEXT]\n"
         "\n"
-        "  FILE.bas       run a program file\n"
+        "  FILE.bas ARG   run a program file; Args() gives it the ARGs\n"
         "  -e CODE        run CODE; several -e join as lines\n"
         "  (no argument)  read a program from standard input; a prompt when it is a terminal\n"
         "  --list [TEXT]  print the registered classes and declarations (those containing TEXT)\n"
@@ -52,6 +52,7 @@ int main(int argc, char** argv) {
     std::string plugin = defaultPlugin();
     std::string file;
     std::vector<std::string> code;
+    std::vector<std::string> programArgs;
     bool list = false;
     std::string listFilter;
     for (int i = 1; i < argc; ++i) {
@@ -75,8 +76,9 @@ int main(int argc, char** argv) {
             continue;
         }
         if (a.size() > 1 && a[0] == '-') return fail("unknown option " + a + " (see --help)", 2);
-        if (!file.empty()) return fail("one program file at a time (see --help)", 2);
         file = a;
+        // What follows the program file is the program's own: Args().
+        for (++i; i < argc; ++i) programArgs.push_back(argv[i]);
     }
     if (!file.empty() && !code.empty()) return fail("give a program file or -e, not both", 2);
 
@@ -84,6 +86,7 @@ int main(int argc, char** argv) {
     std::string error;
     if (!interp.loadPlugin(plugin, error)) return fail("cannot load the plugin: " + error, 1);
 
+    interp.setArgs(programArgs);
     if (list) {
         interp.list(listFilter);
         return 0;

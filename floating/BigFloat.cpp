@@ -8,7 +8,7 @@
 #include <cstring>
 #include <utility>
 
-#include "floating/FloatInternal.h"
+#include "floating/FloatToolkit.h"
 #include "integer/Limbs.h"
 #include "integer/MulDiv.h"
 
@@ -90,25 +90,6 @@ void FloatPow2(BigFloat& result, std::int32_t k) {
     const Limb one = 1;
     AssignLimbs(result.mantissa, &one, 1, false);
     result.exponent = k;
-}
-
-void FloatFromSmallInt(BigFloat& x, std::int64_t v) {
-    const std::uint64_t m = v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
-    const Limb l[2] = {static_cast<Limb>(m), static_cast<Limb>(m >> 32)};
-    AssignLimbs(x.mantissa, l, 2, v < 0);
-    x.exponent = 0;
-}
-
-const BigFloat& FloatConstOne() {
-    static Limb limb = 1;
-    static const BigFloat one{{1, 1, &limb}, 0};
-    return one;
-}
-
-const BigFloat& FloatConstHalf() {
-    static Limb limb = 1;
-    static const BigFloat half{{1, 1, &limb}, -1};
-    return half;
 }
 
 // ---------------------------------------------------------------- rounding
@@ -203,7 +184,7 @@ struct RoundedMagnitude {
     std::int64_t e;
 };
 
-RoundedMagnitude Rounded(const BigFloat& x, ScratchFloat& s) {
+RoundedMagnitude Rounded(const BigFloat& x, Scratch<BigFloat>& s) {
     const std::size_t n = LimbCount(x.mantissa);
     if (n <= static_cast<std::size_t>(precisionWords)) return {x.mantissa.limbs, n, x.exponent};
     FloatCopy(s, x);
@@ -241,7 +222,7 @@ int CompareRounded(const RoundedMagnitude& a, const RoundedMagnitude& b) {
 int FloatCompareMagnitude(const BigFloat& x, const BigFloat& y) {
     const bool xz = LimbCount(x.mantissa) == 0, yz = LimbCount(y.mantissa) == 0;
     if (xz || yz) return xz && yz ? 0 : (yz ? 1 : -1);
-    static ScratchFloat a, b;
+    static Scratch<BigFloat> a, b;
     return CompareRounded(Rounded(x, a), Rounded(y, b));
 }
 
@@ -257,8 +238,54 @@ int FloatCompare(const BigFloat& x, const BigFloat& y) {
 
 namespace {
 
-// result = x + (negateY ? -y : y), with the doubling, cutoff and alignment
-// rules that bound the work by the precision rather than the exponent gap.
+// Guard bits kept below the working precision when the smaller operand is
+// cut: with at least two, a cut operand's bits below the window act only as
+// a sticky bit, and the rounding of the exact sum is unchanged.
+constexpr std::int64_t kAddGuardBits = 64;
+
+// dst[0..n) = |m| shifted left by `shift` bits (right and cut when negative).
+void PlaceShifted(Limb* dst, std::size_t n, const BigInteger& m, std::size_t mn, std::int64_t shift) {
+    std::memset(dst, 0, n * sizeof(Limb));
+    if (shift >= 0) {
+        const std::size_t q = static_cast<std::size_t>(shift / 32);
+        const unsigned bits = static_cast<unsigned>(shift % 32);
+        if (bits) {
+            const Limb out = limbs::lshift(dst + q, m.limbs, mn, bits);
+            if (q + mn < n) dst[q + mn] = out;
+        } else {
+            std::memcpy(dst + q, m.limbs, mn * sizeof(Limb));
+        }
+        return;
+    }
+    const std::uint64_t s = static_cast<std::uint64_t>(-shift);
+    if (s / 32 >= mn) return;
+    const std::size_t q = static_cast<std::size_t>(s / 32);
+    const unsigned bits = static_cast<unsigned>(s % 32);
+    if (bits)
+        limbs::rshift(dst, m.limbs + q, mn - q, bits);
+    else
+        std::memcpy(dst, m.limbs + q, (mn - q) * sizeof(Limb));
+}
+
+// True when |m| (exponent e) has a non-zero bit below position `below`.
+bool HasBitsBelow(const BigInteger& m, std::size_t mn, std::int32_t e, std::int64_t below) {
+    if (below <= e) return false;
+    const std::uint64_t s = static_cast<std::uint64_t>(below - e);
+    const std::size_t q = static_cast<std::size_t>(std::min<std::uint64_t>(s / 32, mn));
+    for (std::size_t i = 0; i < q; ++i)
+        if (m.limbs[i]) return true;
+    const unsigned bits = static_cast<unsigned>(s % 32);
+    return q < mn && bits && (m.limbs[q] & ((Limb(1) << bits) - 1));
+}
+
+// result = x + (negateY ? -y : y): the exact sum, rounded once by
+// NormalizeParts, so the result depends only on the two values. The sum is
+// formed exactly from a window bottom `base` up; the operand with the lower
+// top bit may reach below it, and then its cut part is replaced by one
+// sticky bit under everything else. This is exact in rounding whenever the
+// result's top bit is at least 2 guard bits above base + precision, which
+// holds unless the two operands cancel (opposite signs, tops at most one bit
+// apart); those are summed exactly, at a cost bounded by their lengths.
 void AddOrSubtract(BigFloat& result, const BigFloat& x, const BigFloat& y, bool negateY) {
     if (FloatIsZero(x)) {
         FloatCopy(result, y);
@@ -271,6 +298,8 @@ void AddOrSubtract(BigFloat& result, const BigFloat& x, const BigFloat& y, bool 
     }
     const bool xneg = x.mantissa.size < 0;
     const bool yneg = (y.mantissa.size < 0) != negateY;
+    // Operands equal at the working precision add to exactly twice the first
+    // or to zero, so that a == b always means a - b == 0.
     if (FloatCompareMagnitude(x, y) == 0) {
         if (xneg != yneg) {
             FloatSetZero(result);
@@ -282,84 +311,57 @@ void AddOrSubtract(BigFloat& result, const BigFloat& x, const BigFloat& y, bool 
         return;
     }
     const std::int64_t tx = TopBit64(x), ty = TopBit64(y);
-    const std::int64_t cutoff = 32 * static_cast<std::int64_t>(precisionWords) + 32;
-    if (tx - ty > cutoff || ty - tx > cutoff) {
-        const bool useX = tx > ty;
-        FloatCopy(result, useX ? x : y);
-        SetSign(result.mantissa, useX ? xneg : yneg);
-        FloatNormalize(result);
-        return;
-    }
-
-    // Align: H has the larger exponent, L the other.
-    const bool xHigh = x.exponent >= y.exponent;
+    const bool xHigh = tx >= ty;
     const BigFloat& H = xHigh ? x : y;
     const BigFloat& L = xHigh ? y : x;
     const bool hneg = xHigh ? xneg : yneg, lneg = xHigh ? yneg : xneg;
+    const std::int64_t tH = std::max(tx, ty), gap = tH - std::min(tx, ty);
     const std::size_t hn = LimbCount(H.mantissa), ln = LimbCount(L.mantissa);
-    const std::int64_t D = static_cast<std::int64_t>(H.exponent) - L.exponent;
-    const unsigned bits = static_cast<unsigned>(D % 32);
-    const std::int64_t q = D / 32;
-    const std::size_t hsize = hn + ((bits && (H.mantissa.limbs[hn - 1] >> (32 - bits))) ? 1 : 0);
-    const std::int64_t words = precisionWords;
-    std::int64_t hUp = 0, lDrop = 0;
-    if (q > 0) {
-        if (static_cast<std::int64_t>(hsize) >= words) {
-            lDrop = q;
-        } else {
-            const std::int64_t h = words - static_cast<std::int64_t>(hsize);
-            hUp = std::min(h, q);
-            lDrop = q - hUp;
+    const std::int64_t eH = H.exponent, eL = L.exponent;
+
+    std::int64_t base = std::min(eH, eL);
+    bool sticky = false;
+    if (hneg == lneg || gap > 1) {
+        const std::int64_t window = std::min(eH, tH - 32 * static_cast<std::int64_t>(precisionWords) - kAddGuardBits);
+        if (eL < window) {
+            base = window;
+            sticky = HasBitsBelow(L.mantissa, ln, L.exponent, base);
         }
     }
-    const std::int64_t e = static_cast<std::int64_t>(H.exponent) - bits - 32 * hUp;
+    // The sticky bit gets a limb of its own below base.
+    const std::int64_t E = sticky ? base - 32 : base;
+    const std::size_t rn = static_cast<std::size_t>((tH - E) / 32) + 2;
 
-    static ScratchInteger hs, sum;
-    const std::size_t an = hsize + static_cast<std::size_t>(hUp);
-    Limb* a = Room(hs, an);
-    std::memset(a, 0, static_cast<std::size_t>(hUp) * sizeof(Limb));
-    a[an - 1] = 0;
-    if (bits) {
-        const Limb out = limbs::lshift(a + hUp, H.mantissa.limbs, hn, bits);
-        if (hsize > hn) a[an - 1] = out;
+    static ScratchInteger hs, ls;
+    Limb* a = Room(hs, rn);
+    Limb* b = Room(ls, rn);
+    PlaceShifted(a, rn, H.mantissa, hn, eH - E);
+    if (sticky) {
+        PlaceShifted(b + 1, rn - 1, L.mantissa, ln, eL - base);
+        b[0] = 1;
     } else {
-        std::memcpy(a + hUp, H.mantissa.limbs, hn * sizeof(Limb));
+        PlaceShifted(b, rn, L.mantissa, ln, eL - E);
     }
-    const Limb* b = lDrop < static_cast<std::int64_t>(ln) ? L.mantissa.limbs + lDrop : nullptr;
-    const std::size_t bn = b ? limbs::normalizedSize(b, ln - static_cast<std::size_t>(lDrop)) : 0;
 
-    Limb* r = Room(sum, std::max(an, bn) + 1);
-    std::size_t rn;
-    bool rneg;
-    if (bn == 0) {
-        std::memcpy(r, a, an * sizeof(Limb));
-        rn = an;
-        rneg = hneg;
-    } else if (hneg == lneg) {
-        const Limb* big = an >= bn ? a : b;
-        const Limb* small = an >= bn ? b : a;
-        const std::size_t bigN = std::max(an, bn), smallN = std::min(an, bn);
-        r[bigN] = limbs::add(r, big, bigN, small, smallN);
-        rn = bigN + 1;
-        rneg = hneg;
+    bool rneg = hneg;
+    if (hneg == lneg) {
+        limbs::add_n(a, a, b, rn);  // rn has a spare top limb
     } else {
-        int c = an != bn ? (an > bn ? 1 : -1) : limbs::cmp(a, b, an);
+        const int c = limbs::cmp(a, b, rn);
         if (c == 0) {
-            rn = 0;
-            rneg = false;
-        } else if (c > 0) {
-            limbs::sub(r, a, an, b, bn);
-            rn = an;
-            rneg = hneg;
+            FloatSetZero(result);
+            return;
+        }
+        if (c > 0) {
+            limbs::sub_n(a, a, b, rn);
         } else {
-            limbs::sub(r, b, bn, a, an);
-            rn = bn;
+            limbs::sub_n(a, b, a, rn);
             rneg = lneg;
         }
     }
-    rn = rn ? limbs::normalizedSize(r, rn) : 0;
-    sum->size = rneg ? -static_cast<std::int32_t>(rn) : static_cast<std::int32_t>(rn);
-    StoreResult(result, sum, e);
+    const std::size_t n = limbs::normalizedSize(a, rn);
+    hs->size = rneg ? -static_cast<std::int32_t>(n) : static_cast<std::int32_t>(n);
+    StoreResult(result, hs, E);
 }
 
 } // namespace
@@ -453,7 +455,7 @@ bool FloatPowInt(BigFloat& result, const BigFloat& base, std::int32_t n) {
         FloatCopy(result, FloatConstOne());
         return true;
     }
-    static ScratchFloat p, b;
+    static Scratch<BigFloat> p, b;
     FloatCopy(b, base);
     FloatCopy(p, FloatConstOne());
     // -2^31 has no int32 magnitude; as an unsigned count it powers exactly.
@@ -541,7 +543,7 @@ std::int32_t FloatToInt(const BigFloat& x) {
 
 #define KV_MIXED(Op, Ret, XT, YT, conv, a, b)                    \
     Ret Op(BigFloat& result, XT x, YT y) {                       \
-        static ScratchFloat s;                                   \
+        static Scratch<BigFloat> s;                                   \
         conv;                                                    \
         return Op(result, a, b);                                 \
     }
@@ -565,13 +567,13 @@ KV_MIXED(FloatDiv, bool, double, const BigFloat&, KV_DBL(x), s.v, y)
 #undef KV_DBL
 
 int FloatCompare(const BigFloat& x, const BigInteger& y) {
-    static ScratchFloat s;
+    static Scratch<BigFloat> s;
     FloatFromInteger(s, y);
     return FloatCompare(x, s.v);
 }
 
 int FloatCompare(const BigFloat& x, double y) {
-    static ScratchFloat s;
+    static Scratch<BigFloat> s;
     FloatFromDouble(s, y);
     return FloatCompare(x, s.v);
 }
@@ -613,7 +615,7 @@ void FloatTrunc(BigFloat& result, const BigFloat& x) {
 }
 
 void FloatRound(BigFloat& result, const BigFloat& x) {
-    static ScratchFloat t, half;
+    static Scratch<BigFloat> t, half;
     // The Double 0.5 as FloatFromDouble makes it: its representation steers
     // the addition's alignment.
     if (FloatIsZero(half)) FloatFromDouble(half, 0.5);
@@ -626,7 +628,7 @@ void FloatRound(BigFloat& result, const BigFloat& x) {
 
 bool FloatIsInteger(const BigFloat& x) {
     if (LimbCount(x.mantissa) == 0) return true;
-    static ScratchFloat s;
+    static Scratch<BigFloat> s;
     const RoundedMagnitude m = Rounded(x, s);
     if (m.e >= 0) return true;
     // Exact test: every bit below the binary point is zero. For rounded
@@ -652,7 +654,7 @@ bool FloatAsInt32(const BigFloat& x, std::int32_t& n) {
     }
     if (TopBit64(x) >= 31) return false;  // |x| >= 2^31 without building it
     static ScratchInteger i;
-    static ScratchFloat back;
+    static Scratch<BigFloat> back;
     FloatToInteger(i, x);
     if (i->size == 0 || i->size > 1 || i->size < -1) return false;
     const Limb limb = i->limbs[0];

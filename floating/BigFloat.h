@@ -35,24 +35,15 @@ void SetPrecision(std::int32_t digits);
 void SetOutputPrecision(std::int32_t digits);  // stored unchanged
 void FloatStartupDefaults();                   // 16 output digits, 3 words
 
-// Raises precisionWords for a scope and puts the saved value back.
-class WorkingPrecision {
-public:
-    explicit WorkingPrecision(std::int32_t words) : saved_(precisionWords) { precisionWords = words; }
-    ~WorkingPrecision() { precisionWords = saved_; }
-    WorkingPrecision(const WorkingPrecision&) = delete;
-    WorkingPrecision& operator=(const WorkingPrecision&) = delete;
-    std::int32_t saved() const { return saved_; }
-private:
-    std::int32_t saved_;
-};
-
 // ---- record management ----
 void FloatRelease(BigFloat& x);
 void FloatSetZero(BigFloat& x);  // keeps the allocation
 void FloatCopy(BigFloat& dest, const BigFloat& src);  // exact, not rounded
 inline bool FloatIsZero(const BigFloat& x) { return x.mantissa.size == 0; }
 inline bool FloatIsNegative(const BigFloat& x) { return x.mantissa.size < 0; }
+// For Scratch<BigFloat> (integer/Scratch.h).
+inline void ZeroRecord(BigFloat& x) { FloatSetZero(x); }
+inline void ReleaseRecord(BigFloat& x) { FloatRelease(x); }
 
 // ---- rounding, comparison ----
 void FloatNormalize(BigFloat& x);

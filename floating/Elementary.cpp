@@ -1,13 +1,15 @@
-// Square root, constants, exponential, logarithm and powers. The series are
-// summed at the working precision on scratch values; their integer divisors
-// are one-limb values, so each term costs a single-limb division.
+// Square root, constants, exponential, logarithm and powers. Each function
+// computes at the caller's precision plus stated guard bits and rounds once;
+// the series divide by one-limb integers, so a term costs a single-limb
+// division.
 #include "floating/Elementary.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
-#include <utility>
 
-#include "floating/FloatInternal.h"
+#include "floating/FloatToolkit.h"
 #include "integer/Limbs.h"
 #include "integer/NumberTheory.h"
 
@@ -15,65 +17,29 @@ namespace kv {
 
 namespace {
 
-// FloatFromDouble(v) for an integer v below 10^15, without the text.
-const BigFloat& SmallInt(ScratchFloat& s, std::int64_t v) {
-    FloatFromSmallInt(s, v);
-    FloatNormalize(s);
-    return s.v;
-}
+// Guard bits of a function whose method adds a few units in the last place
+// per series term: 64 bits cover series of up to 2^40 terms with room for
+// the printed digits.
+constexpr std::int64_t kGuardBits = 64;
 
-// A constant made once with FloatFromDouble.
-struct DoubleConstant {
-    ScratchFloat s;
-    explicit DoubleConstant(double d) { FloatFromDouble(s, d); }
-    operator const BigFloat&() const { return s.v; }
-};
-
-const BigFloat& Sixteenth() {
-    static Limb limb = 1;
-    static const BigFloat v{{1, 1, &limb}, -4};
-    return v;
-}
-
-// One cached constant with the word count it was computed at.
-struct Cached {
-    BigFloat value{};
-    std::int32_t words = 0;
-    ~Cached() { FloatRelease(value); }
-};
-
-template <class Compute> void FromCache(BigFloat& result, Cached& c, Compute compute) {
-    if (precisionWords > c.words) {
-        compute(c.value);
-        c.words = precisionWords;
-    }
-    FloatCopy(result, c.value);
-    FloatNormalize(result);
-}
-
-// Adds term, then next(j) for j = 2, 3, ... makes the following term, until
-// the sum stops changing at the working precision.
-template <class Next> void SumSeries(BigFloat& sum, const BigFloat& term, Next next) {
-    static ScratchFloat following;
-    for (std::int64_t j = 2;; ++j) {
-        FloatAdd(following, sum, term);
-        if (FloatCompare(following, sum) == 0) return;
-        std::swap(sum, following.v);
-        next(j);
-    }
+// Bits needed to hold |v| (0 for 0).
+std::int64_t BitLength(std::int64_t v) {
+    const std::uint64_t m = v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+    return 64 - std::countl_zero(m);
 }
 
 // Bailey-Borwein-Plouffe: sum of 16^-k (4/(8k+1) - 2/(8k+4) - 1/(8k+5) - 1/(8k+6)).
+// About P/4 terms of a few roundings each.
 void ComputePi(BigFloat& s) {
-    static ScratchFloat prev, power, t, u, d, c4, c2, c47, c15;
+    Scratch<BigFloat> prev, power, t, u, d, c4, c2;
     SmallInt(c4, 4);
     SmallInt(c2, 2);
-    FloatMul(s, FloatConstOne(), SmallInt(c47, 47));
-    FloatDiv(s, s, SmallInt(c15, 15));
+    FloatFromSmallInt(s, 47);
+    FloatDiv(s, s, SmallInt(d, 15));
     FloatCopy(prev, s);
     FloatCopy(power, FloatConstOne());
     for (std::int64_t k = 1;; ++k) {
-        FloatMul(power, power, Sixteenth());
+        ScaleByPow2(power, -4);
         FloatDiv(t, c4, SmallInt(d, 8 * k + 1));
         FloatDiv(u, c2, SmallInt(d, 8 * k + 4));
         FloatSub(t, t, u);
@@ -90,40 +56,86 @@ void ComputePi(BigFloat& s) {
 
 // e = 1 + 1 + 1/2 + 1/6 + ...
 void ComputeE(BigFloat& sum) {
-    static ScratchFloat term, d;
+    Scratch<BigFloat> term, d;
     FloatCopy(sum, FloatConstOne());
     FloatCopy(term, FloatConstOne());
-    SumSeries(sum, term, [&](std::int64_t j) { FloatDiv(term, term, SmallInt(d, j)); });
+    SumSeries(sum, term, [&](std::int64_t k) { FloatDiv(term, term, SmallInt(d, k + 1)); });
 }
 
-// ln 2 = sum of 2^-k / k.
+// ln 2 = 2 atanh(1/3) = 2 (1/3 + 1/(3 * 3^3) + 1/(5 * 3^5) + ...).
 void ComputeLn2(BigFloat& sum) {
-    static ScratchFloat term, power, d;
+    Scratch<BigFloat> term, power, d, ninth;
+    FloatDiv(power, FloatConstOne(), SmallInt(d, 3));
+    FloatDiv(ninth, FloatConstOne(), SmallInt(d, 9));
     FloatSetZero(sum);
-    FloatCopy(term, FloatConstHalf());
-    FloatCopy(power, FloatConstHalf());
-    SumSeries(sum, term, [&](std::int64_t j) {
-        FloatMul(power, power, FloatConstHalf());
-        FloatDiv(term, power, SmallInt(d, j));
+    FloatCopy(term, power);
+    SumSeries(sum, term, [&](std::int64_t k) {
+        FloatMul(power, power, ninth);
+        FloatDiv(term, power, SmallInt(d, 2 * k + 1));
     });
+    ScaleByPow2(sum, 1);
 }
+
+CachedConstant cachedPi(ComputePi), cachedE(ComputeE), cachedLn2(ComputeLn2);
+
+// 2 atanh z = 2 (z + z^3/3 + z^5/5 + ...) for |z| <= 1/5: at least 4.6 bits
+// per term.
+void TwiceAtanhSeries(BigFloat& result, const BigFloat& z) {
+    Scratch<BigFloat> term, power, q, d;
+    FloatSetZero(result);
+    FloatCopy(term, z);
+    FloatCopy(power, z);
+    FloatMul(q, z, z);
+    SumSeries(result, term, [&](std::int64_t k) {
+        FloatMul(power, power, q);
+        FloatDiv(term, power, SmallInt(d, 2 * k + 1));
+    });
+    ScaleByPow2(result, 1);
+}
+
+// ln(1 + t) for -1/4 <= t <= 1/2 at the working precision, from t itself:
+// z = t / (2 + t) keeps its relative accuracy however small t is.
+void LogNearOne(BigFloat& result, const BigFloat& t) {
+    Scratch<BigFloat> z, d;
+    FloatAdd(d, t, SmallInt(z, 2));
+    FloatDiv(z, t, d);
+    TwiceAtanhSeries(result, z);
+}
+
+// ln x for x > 0 at the working precision, which must carry the guard bits
+// for i ln 2 (see FloatLog).
+void LogPositive(BigFloat& result, const BigFloat& x) {
+    static const DoubleConstant threeQuarters(0.75), threeHalves(1.5);
+    Scratch<BigFloat> y, t, L, d;
+    std::int64_t i = 0;
+    FloatCopy(y, x);
+    if (FloatCompare(x, threeQuarters) < 0 || FloatCompare(x, threeHalves) >= 0) {
+        // y = 2^-i x is exact; then 0.75 <= y < 1.5.
+        i = TopBit64(x);
+        ScaleByPow2(y, -i);
+        if (FloatCompare(y, threeHalves) >= 0) {
+            ScaleByPow2(y, -1);
+            ++i;
+        }
+    }
+    FloatSub(t, y, FloatConstOne());  // exact but for an operand longer than the precision
+    LogNearOne(result, t);
+    if (i != 0) {
+        cachedLn2.Get(L);
+        FloatMul(L, L, SmallInt(d, i));
+        FloatAdd(result, result, L);
+    }
+}
+
+// Bits above the binary point of |x| (0 below 1): the guard that a reduction
+// by multiples of a constant needs.
+std::int64_t IntegerBits(const BigFloat& x) { return FloatIsZero(x) ? 0 : std::max<std::int64_t>(TopBit64(x) + 1, 0); }
 
 } // namespace
 
-void FloatPi(BigFloat& result) {
-    static Cached pi;
-    FromCache(result, pi, ComputePi);
-}
-
-void FloatE(BigFloat& result) {
-    static Cached e;
-    FromCache(result, e, ComputeE);
-}
-
-void FloatLn2(BigFloat& result) {
-    static Cached ln2;
-    FromCache(result, ln2, ComputeLn2);
-}
+void FloatPi(BigFloat& result) { cachedPi.Get(result); }
+void FloatE(BigFloat& result) { cachedE.Get(result); }
+void FloatLn2(BigFloat& result) { cachedLn2.Get(result); }
 
 void FloatSqrt(BigFloat& result, const BigFloat& x) {
     if (FloatIsNegative(x)) return;
@@ -131,10 +143,13 @@ void FloatSqrt(BigFloat& result, const BigFloat& x) {
         FloatSetZero(result);
         return;
     }
-    static ScratchInteger padded, root;
-    const std::size_t words = 2 * static_cast<std::size_t>(precisionWords);
+    // Whole limbs of padding until the argument has 64 bits per word: the
+    // root then has at least 32 bits per word, even for short mantissas.
+    static Scratch<BigInteger> padded, root;
     const std::size_t n = limbs::normalizedSize(x.mantissa.limbs, Magnitude(x.mantissa));
-    const std::size_t pad = n < words ? words - n : 0;
+    const std::int64_t bits = 32 * static_cast<std::int64_t>(n) - std::countl_zero(x.mantissa.limbs[n - 1]);
+    const std::int64_t wantBits = 64 * static_cast<std::int64_t>(precisionWords);
+    const std::size_t pad = bits < wantBits ? static_cast<std::size_t>((wantBits - bits + 31) / 32) : 0;
     std::int64_t e = static_cast<std::int64_t>(x.exponent) - 32 * static_cast<std::int64_t>(pad);
     const bool odd = (e & 1) != 0;
     Limb* p = GrowKeep(padded, n + pad + 1);
@@ -148,75 +163,92 @@ void FloatSqrt(BigFloat& result, const BigFloat& x) {
     result.exponent = static_cast<std::int32_t>(e / 2);  // |e/2| fits: e was an int32 less 32*pad
 }
 
+// e^x = 2^k e^r with k = round(x / ln 2) and |r| <= ln 2 / 2; e^r is the
+// square, s times, of the Taylor series at r / 2^s. Guard bits: 64 for the
+// series, s for the squarings (each doubles the relative error), and the
+// bits of k for k ln 2.
 void FloatExp(BigFloat& result, const BigFloat& x) {
-    const double top = static_cast<double>(TopBit64(x));
-    constexpr double kLimit = 1481763716.4299998;  // 0.69 * (2^31 - 1)
-    if (top > kLimit) {
-        // e^x for |x| this large leaves the exponent range, up or down.
-        floatRangeError = true;
-        FloatSetZero(result);
-        return;
-    }
-    if (-top > kLimit) {
-        // |x| this small: e^x is 1 at any precision.
+    if (FloatIsZero(x)) {
         FloatCopy(result, FloatConstOne());
         return;
     }
-    static ScratchFloat q, p, E, sum, term, d;
-    FloatFloor(q, x);
-    std::int32_t n;
-    if (!FloatAsInt32(q, n)) {
+    const std::int64_t top = TopBit64(x);
+    if (top >= 31) {
         // |x| >= 2^31: the result's binary exponent is beyond 2^31 either way.
         floatRangeError = true;
         FloatSetZero(result);
         return;
     }
-    FloatSub(p, x, q);
-    FloatE(E);
-    FloatPowInt(E, E, n);
-    FloatSetZero(sum);
-    FloatCopy(term, FloatConstOne());
+    if (top < -32 * static_cast<std::int64_t>(precisionWords) - 2) {
+        // 1 + x is within a quarter unit of 1.
+        FloatCopy(result, FloatConstOne());
+        return;
+    }
+    const std::int64_t halvings = std::max<std::int64_t>(0, static_cast<std::int64_t>(std::sqrt(32.0 * precisionWords) / 2));
+    WorkingPrecision wp = WorkingPrecision::Guard(kGuardBits + halvings + IntegerBits(x) + 1);
+    Scratch<BigFloat> r, L, t, sum, term, d;
+    std::int64_t k = 0;
+    if (top >= -1) {
+        cachedLn2.Get(L);
+        FloatDiv(t, x, L);
+        FloatRound(t, t);
+        std::int32_t k32 = 0;
+        if (!FloatAsInt32(t, k32)) {
+            // |k| >= 2^31: e^x leaves the exponent range, up or down.
+            wp.Restore();
+            floatRangeError = true;
+            FloatSetZero(result);
+            return;
+        }
+        k = k32;
+        FloatMul(t, L, SmallInt(d, k));
+        FloatSub(r, x, t);
+    } else {
+        FloatCopy(r, x);
+        FloatNormalize(r);
+    }
+    const std::int64_t s = std::clamp<std::int64_t>(halvings + (FloatIsZero(r) ? 0 : TopBit64(r) + 1), 0, halvings);
+    ScaleByPow2(r, -s);
+    FloatCopy(sum, FloatConstOne());
+    FloatCopy(term, r);
     SumSeries(sum, term, [&](std::int64_t j) {
-        FloatMul(term, term, p);
-        FloatDiv(term, term, SmallInt(d, j - 1));
+        FloatMul(term, term, r);
+        FloatDiv(term, term, SmallInt(d, j + 1));
     });
-    FloatMul(result, E, sum);
+    for (std::int64_t i = 0; i < s; ++i) FloatMul(sum, sum, sum);
+    wp.Finish(result, sum);
+    ScaleByPow2(result, k);
 }
 
+// ln x = i ln 2 + ln y with y = 2^-i x in [0.75, 1.5), ln y = 2 atanh((y-1)/(y+1)).
+// Guard bits: 64 for the series and the bits of i for i ln 2.
 void FloatLog(BigFloat& result, const BigFloat& x) {
     if (FloatIsNegative(x) || FloatIsZero(x)) return;
-    static DoubleConstant threeQuarters(0.75), threeHalves(1.5);
-    static ScratchFloat y, t, sum, term, power, L, d;
-    std::int64_t i = 0;
-    if (FloatCompare(x, threeQuarters) < 0 || FloatCompare(x, threeHalves) >= 0) {
-        // y = 2^-i x is exact: the power of two has mantissa 1.
-        i = TopBit64(x);
-        FloatCopy(y, x);
-        if (StoreExponent(y, static_cast<std::int64_t>(x.exponent) - i)) FloatNormalize(y);
-        while (FloatCompare(y, threeHalves) > 0) {
-            FloatMul(y, y, FloatConstHalf());
-            ++i;
-        }
-    } else {
-        FloatCopy(y, x);
+    WorkingPrecision wp = WorkingPrecision::Guard(kGuardBits + BitLength(TopBit64(x) + 1));
+    Scratch<BigFloat> v;
+    LogPositive(v, x);
+    wp.Finish(result, v);
+}
+
+void FloatLogOnePlus(BigFloat& result, const BigFloat& t) {
+    static const DoubleConstant quarter(-0.25), half(0.5);
+    if (FloatIsNegative(t) && FloatCompareMagnitude(t, FloatConstOne()) >= 0) return;  // t <= -1
+    if (FloatIsZero(t)) {
+        FloatSetZero(result);
+        return;
     }
-    FloatSub(t, FloatConstOne(), y);
-    // -ln(1 - t) = t + t^2/2 + t^3/3 + ...
-    FloatSetZero(sum);
-    FloatCopy(term, t);
-    FloatCopy(power, t);
-    SumSeries(sum, term, [&](std::int64_t j) {
-        FloatMul(power, power, t);
-        FloatDiv(term, power, SmallInt(d, j));
-    });
-    if (i != 0) {
-        FloatLn2(L);
-        FloatMul(L, L, SmallInt(d, i < 0 ? -i : i));
-        if (i < 0) L->mantissa.size = -L->mantissa.size;
-    } else {
-        FloatSetZero(L);
+    Scratch<BigFloat> v, y;
+    if (FloatCompare(t, quarter) >= 0 && FloatCompare(t, half) <= 0) {
+        WorkingPrecision wp = WorkingPrecision::Guard(kGuardBits);
+        LogNearOne(v, t);
+        wp.Finish(result, v);
+        return;
     }
-    FloatSub(result, L, sum);
+    // Away from 0, rounding 1 + t costs less than a unit of ln(1 + t).
+    WorkingPrecision wp = WorkingPrecision::Guard(kGuardBits + BitLength(TopBit64(t) + 2));
+    FloatAdd(y, t, FloatConstOne());
+    LogPositive(v, y);
+    wp.Finish(result, v);
 }
 
 bool FloatPowI(BigFloat& result, const BigFloat& x, std::int32_t n) {
@@ -233,9 +265,17 @@ bool FloatPowI(BigFloat& result, const BigFloat& x, std::int32_t n) {
         FloatSetZero(result);
         return false;
     }
-    return FloatPowInt(result, x, n);
+    // Binary powering multiplies the relative error of each step by the rest
+    // of the exponent: guard with the bits of n.
+    WorkingPrecision wp = WorkingPrecision::Guard(kGuardBits + BitLength(magnitude));
+    Scratch<BigFloat> p;
+    FloatPowInt(p, x, n);
+    wp.Finish(result, p);
+    return true;
 }
 
+// x^y = e^(y ln |x|): an absolute error in y ln |x| is a relative error of
+// the result, so ln |x| gets the bits of y ln |x| as extra guard bits.
 bool FloatPow(BigFloat& result, const BigFloat& x, const BigFloat& y) {
     if (FloatIsZero(y) || FloatCompare(x, FloatConstOne()) == 0) {
         FloatCopy(result, FloatConstOne());
@@ -261,26 +301,25 @@ bool FloatPow(BigFloat& result, const BigFloat& x, const BigFloat& y) {
     // of an odd power, instead of keeping only the low 32 bits of y.
     bool negate = false;
     if (integral && negative) {
-        static ScratchFloat whole;
+        Scratch<BigFloat> whole;
         FloatFloor(whole, y);
         negate = !FloatIsEven(whole);
     }
-    static ScratchFloat a, r;
-    {
-        WorkingPrecision guard(precisionWords + 1);
-        FloatAbs(a, x);
-        FloatLog(r, a);
-        FloatMul(r, r, y);
-        FloatExp(r, r);
-    }
-    FloatNormalize(r);
-    FloatCopy(result, r);
+    // |y ln x| < 2^(top(y) + 1) * (|top(x)| + 1).
+    const std::int64_t magnitudeBits = std::max<std::int64_t>(0, TopBit64(y) + 1 + BitLength(TopBit64(x)) + 1);
+    WorkingPrecision wp = WorkingPrecision::Guard(kGuardBits + magnitudeBits + BitLength(TopBit64(x) + 1));
+    Scratch<BigFloat> a, r;
+    FloatAbs(a, x);
+    LogPositive(r, a);
+    FloatMul(r, r, y);
+    FloatExp(r, r);
+    wp.Finish(result, r);
     if (negate) result.mantissa.size = -result.mantissa.size;
     return true;
 }
 
 bool FloatPowD(BigFloat& result, const BigFloat& x, double y) {
-    static ScratchFloat yf;
+    Scratch<BigFloat> yf;
     FloatFromDouble(yf, y);
     return FloatPow(result, x, yf);
 }

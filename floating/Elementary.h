@@ -1,6 +1,7 @@
 // Roots, powers, exponential, logarithm and the cached constants pi, e and
-// ln 2. Results are at the working precision (precisionWords); the series
-// run until the partial sum stops changing at that precision.
+// ln 2. Each result is computed with guard bits and rounded once to the
+// working precision (precisionWords), within a unit or so of its last place;
+// the constants are correctly rounded.
 #pragma once
 #include <cstdint>
 
@@ -9,7 +10,8 @@
 namespace kv {
 
 // Square root cut toward zero, from the integer root of the mantissa padded
-// to twice the word count; not rounded afterwards. x < 0: result untouched.
+// by whole limbs to at least 64 bits per word (so at least 32 bits per word
+// in the root); not rounded afterwards. x < 0: result untouched.
 void FloatSqrt(BigFloat& result, const BigFloat& x);
 
 void FloatPi(BigFloat& result);
@@ -18,6 +20,8 @@ void FloatLn2(BigFloat& result);
 
 void FloatExp(BigFloat& result, const BigFloat& x);
 void FloatLog(BigFloat& result, const BigFloat& x);  // x <= 0: result untouched
+// ln(1 + t), right to the last place however small t is; t <= -1: untouched.
+void FloatLogOnePlus(BigFloat& result, const BigFloat& t);
 
 // x^n by binary powering; false (result zero) when |n| * FloatTopBit(x)
 // exceeds the int32 range.

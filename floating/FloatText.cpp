@@ -1,4 +1,6 @@
 // Decimal text in and out, and the Double conversions that go through it.
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -6,8 +8,9 @@
 
 #include "floating/BigFloat.h"
 #include "floating/Elementary.h"
-#include "floating/FloatInternal.h"
+#include "floating/FloatToolkit.h"
 #include "integer/DecimalText.h"
+#include "integer/MulDiv.h"
 
 namespace kv {
 
@@ -50,8 +53,9 @@ bool FloatParse(BigFloat& x, const char* text) {
     const bool before = floatRangeError;
     floatRangeError = false;
     {
-        static ScratchFloat ten, power;
-        WorkingPrecision guard(precisionWords + 1);
+        // 10^E by binary powering: one guard word plus the bits of E.
+        Scratch<BigFloat> ten, power;
+        WorkingPrecision guard = WorkingPrecision::Guard(32 + 64 - std::countl_zero(static_cast<std::uint64_t>(E < 0 ? -E : E)));
         FloatFromSmallInt(ten, 10);
         FloatPowInt(power, ten, static_cast<std::int32_t>(E));
         FloatMul(x, x, power);
@@ -110,53 +114,102 @@ static std::string LayOut(bool negative, const std::string& s, std::int64_t a) {
     return out;
 }
 
+namespace {
+
+// floor(|x| * 10^m) exactly, from the mantissa and the powers of 2 and 10;
+// false when the numbers involved would be too long to be worth it (the
+// caller then scales at a guarded precision).
+bool ScaledDigitsExact(BigInteger& digits, const BigFloat& y, std::int64_t m, std::int64_t budgetBits) {
+    const std::int64_t e = y.exponent;
+    const double bits = 32.0 * std::abs(y.mantissa.size) + std::abs(static_cast<double>(e)) +
+                        3.33 * std::abs(static_cast<double>(m));
+    if (bits > static_cast<double>(budgetBits)) return false;
+    Scratch<BigInteger> num, den, p, ten;
+    CopyInteger(num, y.mantissa);
+    if (num->size < 0) num->size = -num->size;
+    SetFromInt32(den, 1);
+    SetFromInt32(ten, 10);
+    if (m != 0) {
+        Power(p, ten, static_cast<std::int32_t>(m < 0 ? -m : m));
+        if (m > 0) Multiply(num, num, p);
+        else CopyInteger(den, p);
+    }
+    if (e > 0) ShiftLeft(num, num, static_cast<std::int32_t>(e));
+    if (e < 0) ShiftLeft(den, den, static_cast<std::int32_t>(-e));
+    Divide(digits, num, den);
+    return true;
+}
+
+// floor(|x| * 10^m) from a product at the working precision plus one word
+// and the guard bits of the power.
+void ScaledDigitsGuarded(BigInteger& digits, const BigFloat& y, std::int64_t m) {
+    Scratch<BigFloat> ten, power, scaled;
+    {
+        WorkingPrecision guard = WorkingPrecision::Guard(32 + 64 - std::countl_zero(static_cast<std::uint64_t>(m < 0 ? -m : m)));
+        FloatFromSmallInt(ten, 10);
+        // Near the ends of the exponent range 10^m alone would not fit.
+        const std::int64_t first = (m > 600000000 || m < -600000000) ? m / 2 : m;
+        FloatPowInt(power, ten, static_cast<std::int32_t>(first));
+        FloatMul(scaled, y, power);
+        if (first != m) {
+            FloatPowInt(power, ten, static_cast<std::int32_t>(m - first));
+            FloatMul(scaled, scaled, power);
+        }
+    }
+    FloatToInteger(digits, scaled);
+    if (digits.size < 0) digits.size = -digits.size;
+}
+
+} // namespace
+
 char* FloatToText(const BigFloat& x, std::int32_t n) {
     if (FloatIsZero(x) || n <= 0) return CopyText("0");
     // Far more digits than any precision can fill would only exhaust memory.
     if (n > 100000000) n = 100000000;
-    static ScratchFloat y, t, ten, lnTen, power, scaled;
-    static ScratchInteger digits, roundUnit;
+    Scratch<BigFloat> y, t, ten, lnTen;
+    Scratch<BigInteger> digits, roundUnit, tenInt;
     const bool negative = FloatIsNegative(x);
     FloatAbs(y, x);
-    FloatFromSmallInt(ten, 10);
     std::int64_t e10;
     {
-        // The decimal exponent, estimated at 96 bits whatever the precision.
+        // The decimal exponent, estimated at 96 bits whatever the precision;
+        // near a power of ten it may be one off, which the digit count shows.
         WorkingPrecision estimate(3);
+        FloatFromSmallInt(ten, 10);
         FloatLog(t, y);
         FloatLog(lnTen, ten);
         FloatDiv(t, t, lnTen);
         FloatFloor(t, t);
         e10 = FloatToInt(t);
     }
-    const std::int64_t k = e10 - n - 1;
-    {
-        WorkingPrecision guard(precisionWords + 1);
-        // Near the ends of the exponent range 10^-k alone would not fit.
-        const std::int64_t m = -k;
-        const std::int64_t first = (m > 600000000 || m < -600000000) ? m / 2 : m;
-        FloatPowI(power, ten, static_cast<std::int32_t>(first));
-        FloatMul(scaled, y, power);
-        if (first != m) {
-            FloatPowI(power, ten, static_cast<std::int32_t>(m - first));
-            FloatMul(scaled, scaled, power);
-        }
-    }
-    FloatToInteger(digits, scaled);
-    if (digits->size < 0) digits->size = -digits->size;
-    if (digits->size == 0) return CopyText("0");
-    char* d = FormatDecimal(digits);
-    std::int64_t L = static_cast<std::int64_t>(std::strlen(d));
-    if (n < L) {
-        SetFromInt32(roundUnit, L > n + 1 ? 50 : 5);
-        AddSigned(digits, digits, roundUnit);
-        std::free(d);
-        d = FormatDecimal(digits);
+    // The scaled value has n + 2 digits when e10 is right; it is exact when
+    // that is cheap (always for values with short exponents), so halves in the
+    // last place are seen as halves.
+    const std::int64_t budget = 8 * (32 * static_cast<std::int64_t>(precisionWords) + 4 * static_cast<std::int64_t>(n)) + 4096;
+    std::int64_t k = e10 - n - 1;
+    std::int64_t L = 0;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (!ScaledDigitsExact(digits, y, -k, budget)) ScaledDigitsGuarded(digits, y, -k);
+        if (digits->size == 0) return CopyText("0");
+        char* d = FormatDecimal(digits);
         L = static_cast<std::int64_t>(std::strlen(d));
+        std::free(d);
+        if (L > n) break;
+        k -= n + 2 - L;  // e10 was estimated too high
     }
-    std::string s(d, static_cast<std::size_t>(std::min<std::int64_t>(n, L)));
+    // Round half away from zero at digit n + 1.
+    if (n < L) {
+        SetFromInt32(tenInt, 10);
+        Power(roundUnit, tenInt, static_cast<std::int32_t>(L - n - 1));
+        SetFromInt32(tenInt, 5);
+        Multiply(roundUnit, roundUnit, tenInt);
+        AddSigned(digits, digits, roundUnit);
+    }
+    char* d = FormatDecimal(digits);
+    const std::int64_t total = static_cast<std::int64_t>(std::strlen(d));
+    std::string s(d, static_cast<std::size_t>(std::min<std::int64_t>(n, total)));
     std::free(d);
-    std::int64_t a = k + std::max<std::int64_t>(L - n, 0);
+    std::int64_t a = k + std::max<std::int64_t>(total - n, 0);
     while (s.size() > 1 && s.back() == '0') {
         s.pop_back();
         ++a;
@@ -175,16 +228,25 @@ bool FloatToDouble(const BigFloat& x, double& out) {
     return ok;
 }
 
+// e^L = M 10^E with t = L / ln 10, E = floor(t), M = 10^(t - E). An absolute
+// error in t is a relative error of M, so t gets the integer bits of L as
+// guard bits; M is rounded to the working precision before it is written.
 char* FloatNumberFromLog(const BigFloat& logNumber) {
     if (FloatIsZero(logNumber)) return CopyText("1");
-    static ScratchFloat ten, lnTen, t, whole, frac, mant;
-    static ScratchInteger E;
-    FloatFromSmallInt(ten, 10);
-    FloatLog(lnTen, ten);
-    FloatDiv(t, logNumber, lnTen);
-    FloatFloor(whole, t);
-    FloatSub(frac, t, whole);
-    FloatPow(mant, ten, frac);
+    Scratch<BigFloat> ten, lnTen, t, whole, frac, mant;
+    Scratch<BigInteger> E;
+    {
+        const std::int64_t top = TopBit64(logNumber);
+        WorkingPrecision wp = WorkingPrecision::Guard(64 + std::max<std::int64_t>(top + 1, 0));
+        FloatFromSmallInt(ten, 10);
+        FloatLog(lnTen, ten);
+        FloatDiv(t, logNumber, lnTen);
+        FloatFloor(whole, t);
+        FloatSub(frac, t, whole);
+        FloatMul(t, frac, lnTen);
+        FloatExp(mant, t);
+        wp.Finish(mant, mant);
+    }
     FloatToInteger(E, whole);
     char* et = FormatDecimal(E);
     const std::string expText(et);

@@ -1,4 +1,5 @@
 #include "floating/RadixText.h"
+#include "floating/FloatToolkit.h"
 
 #include <cerrno>
 #include <cmath>
@@ -26,11 +27,6 @@ std::string Take(char* p) {
 std::string ToDecimal(const std::string& text, std::int32_t baseFrom) {
     return Take(ConvertNumberText(text.c_str(), 10, baseFrom, 0, true));
 }
-
-struct Scratch {
-    BigFloat v{};
-    ~Scratch() { FloatRelease(v); }
-};
 
 // numPlaces / 8 + 2 words, at least 3 (a negative count asks for none).
 std::int32_t WordsForPlaces(std::int32_t numPlaces) {
@@ -105,7 +101,7 @@ char* ConvertExponentForm(const std::string& s, std::size_t marker, std::int32_t
 
     WorkingPrecision wp(WordsForPlaces(numPlaces));
     std::string m = ToDecimal(mant, baseFrom);
-    static Scratch M, t, u, l, g, f;
+    Scratch<BigFloat> M, t, u, l, g, f;
     if (m.empty() || !FloatParse(M.v, m.c_str())) return Failure();
     if (FloatIsZero(M.v)) return ToBuffer("0");  // no logarithm to place it
     bool negative = FloatIsNegative(M.v);
@@ -152,7 +148,7 @@ char* ConvertRatioText(const char* text, std::int32_t baseTo, std::int32_t baseF
     if (p.empty() || q.empty()) return Failure();
 
     WorkingPrecision wp(WordsForPlaces(numPlaces));
-    static Scratch P, Q;
+    Scratch<BigFloat> P, Q;
     if (!FloatParse(P.v, p.c_str()) || !FloatParse(Q.v, q.c_str()) || FloatIsZero(Q.v)) return Failure();
     FloatDiv(P.v, P.v, Q.v);
     std::int32_t digits =

@@ -1,85 +1,164 @@
+// Trigonometric and hyperbolic functions and their inverses. Each computes at
+// the caller's precision plus stated guard bits and rounds once.
 #include "floating/Trig.h"
 
+#include <algorithm>
+#include <bit>
+
 #include "floating/Elementary.h"
-#include "floating/FloatInternal.h"
+#include "floating/FloatToolkit.h"
 
 namespace kv {
 
 namespace {
 
-// Thresholds, made once from Doubles (and 10^30000 from text) at the precision
-// of first use; they only steer the choice of method.
-struct Constants {
-    BigFloat three{}, tenth{}, hundredth{}, huge{};
-    Constants() {
-        FloatFromDouble(three, 3.0);
-        FloatFromDouble(tenth, 0.1);
-        FloatFromDouble(hundredth, 0.01);
-        FloatParse(huge, "1e30000");
-    }
-    ~Constants() {
-        FloatRelease(three);
-        FloatRelease(tenth);
-        FloatRelease(hundredth);
-        FloatRelease(huge);
-    }
-};
+// Guard bits for a method of a few dozen roundings: see Elementary.cpp.
+constexpr std::int64_t kGuardBits = 64;
 
-const Constants& K() {
-    static Constants k;
-    return k;
-}
+// Arguments with more integer bits than this are refused (range error): the
+// reduction would need pi to as many bits.
+constexpr std::int64_t kMaxReductionBits = std::int64_t(1) << 18;
 
-void DivideBySmall(BigFloat& result, const BigFloat& x, std::int64_t d) {
-    static ScratchFloat divisor;
-    FloatFromSmallInt(divisor, d);
-    FloatDiv(result, x, divisor);
-}
+std::int64_t IntegerBits(const BigFloat& x) { return FloatIsZero(x) ? 0 : std::max<std::int64_t>(TopBit64(x) + 1, 0); }
 
-// pi with its exponent lowered by one: pi/2 with no rounding step.
-void HalfPi(BigFloat& result) {
-    FloatPi(result);
-    --result.exponent;
-}
-
-// sum := term_0 + term_1 + ... until the partial sum stops changing;
-// advance(term, i) turns term_i into term_(i+1). Each caller's lambda type
-// gets its own scratch value.
-template <class Advance> void SumSeries(BigFloat& sum, BigFloat& term, Advance advance) {
-    static ScratchFloat next;
-    FloatSetZero(sum);
-    for (std::int64_t i = 0;; ++i) {
-        FloatAdd(next, sum, term);
-        if (FloatCompare(next, sum) == 0) break;
-        FloatCopy(sum, next);
-        advance(term, i);
-    }
-}
-
-// sin r = r - r^3/3! + r^5/5! - ...
+// sin r = r - r^3/3! + r^5/5! - ... for |r| <= pi/2 (terms shrink by 0.41 or
+// more from the first).
 void SineSeries(BigFloat& result, const BigFloat& r) {
-    static ScratchFloat sum, term, q;
+    Scratch<BigFloat> term, q, d;
     FloatCopy(term, r);
     FloatMul(q, r, r);
-    SumSeries(sum, term, [](BigFloat& t, std::int64_t i) {
-        const std::int64_t k = 2 * i + 3;
-        FloatMul(t, t, q);
-        DivideBySmall(t, t, (k - 1) * k);
-        FloatNegate(t, t);
+    FloatNegate(q, q);
+    FloatSetZero(result);
+    SumSeries(result, term, [&](std::int64_t k) {
+        FloatMul(term, term, q);
+        FloatDiv(term, term, SmallInt(d, (2 * k) * (2 * k + 1)));
     });
-    FloatCopy(result, sum);
 }
 
-// Raises precisionWords by `extra` until restore() or the end of the scope;
-// restore() comes first where a result is finished at the caller's precision.
-class Guard {
-public:
-    explicit Guard(std::int32_t extra) : saved_(precisionWords) { precisionWords += extra; }
-    ~Guard() { restore(); }
-    void restore() { precisionWords = saved_; }
-private:
-    std::int32_t saved_;
-};
+// sin x and cos x at the working precision from x = c pi/2 + r, |r| <= pi/4.
+// The reduction gets pi with the integer bits of x as extra bits; when x is
+// so close to a multiple of pi/2 that r lost more than the guard bits, it is
+// done again with that many more bits.
+// Returns false (range error flagged) for arguments beyond kMaxReductionBits.
+bool SinCos(BigFloat* sine, BigFloat* cosine, const BigFloat& x) {
+    Scratch<BigFloat> r, s, c, t, h, q;
+    const std::int64_t xBits = IntegerBits(x);
+    if (xBits > kMaxReductionBits) {
+        floatRangeError = true;
+        return false;
+    }
+    int quadrant = 0;
+    if (TopBit64(x) < 0) {
+        FloatCopy(r, x);
+        FloatNormalize(r);
+    } else {
+        std::int64_t extra = xBits + 8;
+        for (;;) {
+            WorkingPrecision reduce = WorkingPrecision::Guard(extra);
+            FloatPi(h);
+            ScaleByPow2(h, -1);
+            FloatDiv(q, x, h);
+            FloatRound(q, q);
+            FloatMul(t, q, h);
+            FloatSub(r, x, t);
+            // |error of r| <= 2^(top(x) + 2 - working bits); r must keep `wanted` bits.
+            const std::int64_t lost = FloatIsZero(r) ? 32 * precisionWords : TopBit64(x) - TopBit64(r);
+            if (lost + 4 <= extra) {
+                // The quadrant is q mod 4 (q is an integer, exact).
+                Scratch<BigFloat> four;
+                FloatCopy(t, q);
+                ScaleByPow2(t, -2);
+                FloatFloor(four, t);
+                ScaleByPow2(four, 2);
+                FloatSub(t, q, four);
+                quadrant = FloatToInt(t) & 3;
+                reduce.Restore();
+                FloatNormalize(r);
+                break;
+            }
+            extra = lost + 16 + xBits / 8;
+        }
+    }
+    SineSeries(s, r);
+    if ((sine && (quadrant & 1)) || (cosine && !(quadrant & 1))) {
+        // cos r = sqrt((1 - sin r)(1 + sin r)) >= 0.7 for |r| <= pi/4.
+        FloatSub(t, FloatConstOne(), s);
+        FloatAdd(c, FloatConstOne(), s);
+        FloatMul(c, c, t);
+        FloatSqrt(c, c);
+    }
+    // sin x, cos x for quadrants 0..3: (s, c), (c, -s), (-s, -c), (-c, s).
+    if (sine) {
+        FloatCopy(*sine, (quadrant & 1) ? c.v : s.v);
+        if (quadrant >= 2) FloatNegate(*sine, *sine);
+    }
+    if (cosine) {
+        FloatCopy(*cosine, (quadrant & 1) ? s.v : c.v);
+        if (quadrant == 1 || quadrant == 2) FloatNegate(*cosine, *cosine);
+    }
+    return true;
+}
+
+// atan p for 0 < p < 1 at the working precision: halve the angle with
+// atan p = 2 atan(p / (1 + sqrt(1 + p^2))) until p <= 1/100, then the series.
+void AtanBelowOne(BigFloat& result, const BigFloat& p0) {
+    static const DoubleConstant hundredth(0.01);
+    Scratch<BigFloat> p, t, term, power, q, d;
+    FloatCopy(p, p0);
+    std::int64_t count = 0;
+    while (FloatCompare(p, hundredth) > 0) {
+        FloatMul(t, p, p);
+        FloatAdd(t, t, FloatConstOne());
+        FloatSqrt(t, t);
+        FloatAdd(t, t, FloatConstOne());
+        FloatDiv(p, p, t);
+        ++count;
+    }
+    FloatCopy(term, p);
+    FloatCopy(power, p);
+    FloatMul(q, p, p);
+    FloatNegate(q, q);
+    FloatSetZero(result);
+    SumSeries(result, term, [&](std::int64_t k) {
+        FloatMul(power, power, q);
+        FloatDiv(term, power, SmallInt(d, 2 * k + 1));
+    });
+    ScaleByPow2(result, count);
+}
+
+// atan x at the working precision.
+void AtanWorking(BigFloat& result, const BigFloat& x) {
+    Scratch<BigFloat> p, t;
+    const bool negative = FloatIsNegative(x);
+    FloatAbs(p, x);
+    const int vsOne = FloatCompare(p, FloatConstOne());
+    if (vsOne == 0) {
+        FloatPi(result);
+        ScaleByPow2(result, -2);
+    } else if (vsOne < 0) {
+        AtanBelowOne(result, p);
+    } else {
+        // atan p = pi/2 - atan(1/p)
+        FloatDiv(p, FloatConstOne(), p);
+        AtanBelowOne(t, p);
+        FloatPi(result);
+        ScaleByPow2(result, -1);
+        FloatSub(result, result, t);
+    }
+    if (negative) FloatNegate(result, result);
+}
+
+// sqrt((1 - p)(1 + p)) for 0 <= p <= 1: 1 - p is exact near 1.
+void CoSide(BigFloat& result, const BigFloat& p) {
+    Scratch<BigFloat> a, b;
+    FloatSub(a, FloatConstOne(), p);
+    FloatAdd(b, FloatConstOne(), p);
+    FloatMul(a, a, b);
+    FloatSqrt(result, a);
+}
+
+// Bits beyond which 1/x^2 no longer counts at the working precision.
+bool BeyondSquare(const BigFloat& x) { return TopBit64(x) > 16 * static_cast<std::int64_t>(precisionWords) + 2; }
 
 } // namespace
 
@@ -88,59 +167,46 @@ void FloatSin(BigFloat& result, const BigFloat& x) {
         FloatSetZero(result);
         return;
     }
-    static ScratchFloat r, u, s, pi;
-    // Only 1 <= |x| < 2 needs the square: below, x^2 < 1; above, x^2 > 3
-    // (and a square of a huge x could leave the exponent range).
-    bool small = FloatTopBit(x) < 0;
-    if (FloatTopBit(x) == 0) {
-        FloatMul(u, x, x);
-        small = FloatCompare(u, K().three) < 0;
+    Scratch<BigFloat> s;
+    WorkingPrecision wp = WorkingPrecision::Guard(kGuardBits);
+    if (!SinCos(&s.v, nullptr, x)) {
+        wp.Restore();
+        FloatSetZero(result);
+        return;
     }
-    if (small) {
-        FloatCopy(r, x);
-    } else {
-        FloatPi(pi);
-        FloatDiv(u, x, pi);
-        FloatFloor(s, u);
-        FloatSub(r, u, s);
-        if (FloatCompare(r, FloatConstHalf()) > 0) {
-            FloatAdd(s, s, FloatConstOne());
-            FloatSub(r, u, s);
-        }
-        FloatMul(r, pi, r);
-        if (!FloatIsZero(s) && !FloatIsEven(s)) FloatNegate(r, r);
-    }
-    SineSeries(result, r);
+    wp.Finish(result, s);
 }
 
 void FloatCos(BigFloat& result, const BigFloat& x) {
     if (FloatIsZero(x)) {
-        FloatFromSmallInt(result, 1);
+        FloatCopy(result, FloatConstOne());
         return;
     }
-    static ScratchFloat r, u, s, pi;
-    {
-        Guard g(1);
-        // cos x = (-1)^(s+1) sin((u - s - 1/2) pi) with u = x/pi, s = floor(u)
-        FloatPi(pi);
-        FloatDiv(u, x, pi);
-        FloatFloor(s, u);
-        FloatAdd(r, s, FloatConstHalf());
-        FloatSub(r, u, r);
-        FloatMul(r, r, pi);
-        if (FloatIsZero(s) || FloatIsEven(s)) FloatNegate(r, r);
-        SineSeries(u, r);
+    Scratch<BigFloat> c;
+    WorkingPrecision wp = WorkingPrecision::Guard(kGuardBits);
+    if (!SinCos(nullptr, &c.v, x)) {
+        wp.Restore();
+        FloatSetZero(result);
+        return;
     }
-    FloatCopy(result, u);
-    FloatNormalize(result);
+    wp.Finish(result, c);
 }
 
 void FloatTan(BigFloat& result, const BigFloat& x) {
-    static ScratchFloat c, s;
-    FloatCos(c, x);
+    if (FloatIsZero(x)) {
+        FloatSetZero(result);
+        return;
+    }
+    Scratch<BigFloat> s, c;
+    WorkingPrecision wp = WorkingPrecision::Guard(kGuardBits);
+    if (!SinCos(&s.v, &c.v, x)) {
+        wp.Restore();
+        FloatSetZero(result);
+        return;
+    }
     if (FloatIsZero(c)) return;
-    FloatSin(s, x);
-    FloatDiv(result, s, c);
+    FloatDiv(s, s, c);
+    wp.Finish(result, s);
 }
 
 void FloatAtan(BigFloat& result, const BigFloat& x) {
@@ -148,81 +214,42 @@ void FloatAtan(BigFloat& result, const BigFloat& x) {
         FloatSetZero(result);
         return;
     }
-    static ScratchFloat p, r, t, sum, prev, power, q;
-    const bool negative = FloatIsNegative(x);
-    Guard g(2);
-    FloatAbs(p, x);
-    const int vsOne = FloatCompare(p, FloatConstOne());
-    if (vsOne == 0) {
-        FloatPi(t);
-        g.restore();
-        DivideBySmall(result, t, 4);
-        if (negative) FloatNegate(result, result);
-        return;
-    }
-    const bool reflect = vsOne > 0;
-    if (reflect) FloatDiv(p, FloatConstOne(), p);
-    // atan p = 2 atan(p / (1 + sqrt(1 + p^2))): halve until the series is short.
-    std::int32_t count = 0;
-    while (FloatCompare(p, K().hundredth) > 0) {
-        FloatDiv(r, FloatConstOne(), p);
-        FloatMul(t, r, r);
-        FloatAdd(t, t, FloatConstOne());
-        FloatSqrt(t, t);
-        FloatAdd(t, r, t);
-        FloatDiv(p, FloatConstOne(), t);
-        ++count;
-    }
-    FloatCopy(sum, p);
-    FloatCopy(prev, p);
-    FloatCopy(power, p);
-    FloatMul(q, p, p);
-    FloatNegate(q, q);
-    for (std::int64_t j = 0;; j += 2) {
-        FloatMul(power, power, q);
-        DivideBySmall(t, power, j + 3);
-        FloatAdd(sum, sum, t);
-        if (FloatCompare(sum, prev) == 0) break;
-        FloatCopy(prev, sum);
-    }
-    FloatPow2(t, count);
-    FloatMul(sum, sum, t);
-    if (reflect) {
-        HalfPi(t);
-        FloatSub(sum, t, sum);
-    }
-    if (negative) FloatNegate(sum, sum);
-    g.restore();
-    FloatCopy(result, sum);
-    FloatNormalize(result);
+    Scratch<BigFloat> a;
+    WorkingPrecision wp = WorkingPrecision::Guard(kGuardBits);
+    AtanWorking(a, x);
+    wp.Finish(result, a);
 }
 
 void FloatAtan2(BigFloat& result, const BigFloat& y, const BigFloat& x) {
-    static ScratchFloat a, pi;
     const bool yZero = FloatIsZero(y), xZero = FloatIsZero(x);
     const bool yNeg = FloatIsNegative(y), xNeg = FloatIsNegative(x);
+    Scratch<BigFloat> a, pi;
+    WorkingPrecision wp = WorkingPrecision::Guard(kGuardBits);
     if (yZero && xZero) {
-        FloatSetZero(result);
+        FloatSetZero(a);
     } else if (xZero) {
-        FloatPi(pi);
-        DivideBySmall(result, pi, 2);
-        if (yNeg) FloatNegate(result, result);
+        FloatPi(a);
+        ScaleByPow2(a, -1);
+        if (yNeg) FloatNegate(a, a);
     } else if (yZero) {
-        if (xNeg) FloatPi(result);
-        else FloatSetZero(result);
+        if (xNeg) FloatPi(a);
+        else FloatSetZero(a);
     } else {
-        FloatDiv(a, y, x);
-        FloatAbs(a, a);
-        FloatAtan(a, a);
+        if (TopBit64(y) - TopBit64(x) > 32 * static_cast<std::int64_t>(precisionWords) + 2) {
+            FloatPi(a);  // |y/x| beyond 2^P: the angle is pi/2 to the last place
+            ScaleByPow2(a, -1);
+        } else {
+            FloatDiv(a, y, x);
+            FloatAbs(a, a);
+            AtanWorking(a, a);
+        }
         if (xNeg) {
             FloatPi(pi);
-            if (yNeg) FloatSub(result, a, pi);
-            else FloatSub(result, pi, a);
-        } else {
-            if (yNeg) FloatNegate(result, a);
-            else FloatCopy(result, a);
+            FloatSub(a, pi, a);
         }
+        if (yNeg) FloatNegate(a, a);
     }
+    wp.Finish(result, a);
 }
 
 void FloatAsin(BigFloat& result, const BigFloat& x) {
@@ -232,120 +259,150 @@ void FloatAsin(BigFloat& result, const BigFloat& x) {
     }
     const int vsOne = FloatCompareMagnitude(x, FloatConstOne());
     if (vsOne > 0) return;
-    static ScratchFloat p, s;
-    const bool negative = FloatIsNegative(x);
-    {
-        Guard g(2);
-        if (vsOne == 0) {
-            HalfPi(s);
-        } else {
-            // asin p = atan(p / sqrt(1 - p^2))
-            FloatAbs(p, x);
-            FloatMul(s, p, p);
-            FloatSub(s, FloatConstOne(), s);
-            FloatSqrt(s, s);
-            FloatDiv(s, p, s);
-            FloatAtan(s, s);
-        }
-        if (negative) FloatNegate(s, s);
+    Scratch<BigFloat> p, s;
+    WorkingPrecision wp = WorkingPrecision::Guard(kGuardBits);
+    if (vsOne == 0) {
+        FloatPi(s);
+        ScaleByPow2(s, -1);
+    } else {
+        // asin p = atan(p / sqrt(1 - p^2))
+        FloatAbs(p, x);
+        CoSide(s, p);
+        FloatDiv(s, p, s);
+        AtanWorking(s, s);
     }
-    FloatCopy(result, s);
-    FloatNormalize(result);
+    if (FloatIsNegative(x)) FloatNegate(s, s);
+    wp.Finish(result, s);
 }
 
 void FloatAcos(BigFloat& result, const BigFloat& x) {
-    if (FloatIsZero(x)) {
-        HalfPi(result);
-        return;
-    }
     if (FloatCompareMagnitude(x, FloatConstOne()) > 0) return;
-    static ScratchFloat p, s, pi;
-    const bool negative = FloatIsNegative(x);
-    {
-        Guard g(2);
+    Scratch<BigFloat> p, s, pi;
+    WorkingPrecision wp = WorkingPrecision::Guard(kGuardBits);
+    if (FloatIsZero(x)) {
+        FloatPi(s);
+        ScaleByPow2(s, -1);
+    } else {
         // acos p = atan(sqrt(1 - p^2) / p), reflected for negative x
         FloatAbs(p, x);
-        FloatMul(s, p, p);
-        FloatSub(s, FloatConstOne(), s);
-        FloatSqrt(s, s);
+        CoSide(s, p);
         FloatDiv(s, s, p);
-        FloatAtan(s, s);
-        if (negative) {
+        AtanWorking(s, s);
+        if (FloatIsNegative(x)) {
             FloatPi(pi);
             FloatSub(s, pi, s);
         }
     }
-    FloatCopy(result, s);
-    FloatNormalize(result);
+    wp.Finish(result, s);
 }
 
+// sinh x = x (1 + x^2/3! + x^4/5! + ...) for |x| <= 0.1, (e^x - e^-x)/2 above
+// (losing at most 4 bits to the difference).
 void FloatSinh(BigFloat& result, const BigFloat& x) {
-    static ScratchFloat e, ie, sum, term, q;
-    if (FloatCompareMagnitude(x, K().tenth) > 0) {
-        FloatExp(e, x);
-        FloatDiv(ie, FloatConstOne(), e);
-        FloatSub(e, e, ie);
-        DivideBySmall(result, e, 2);
+    static const DoubleConstant tenth(0.1);
+    if (FloatIsZero(x)) {
+        FloatSetZero(result);
         return;
     }
-    // sinh x = x (1 + x^2/3! + x^4/5! + ...)
-    FloatFromSmallInt(term, 1);
+    Scratch<BigFloat> e, ie, sum, term, q, d;
+    WorkingPrecision wp = WorkingPrecision::Guard(kGuardBits);
+    if (FloatCompareMagnitude(x, tenth) > 0) {
+        FloatExp(e, x);
+        if (FloatIsZero(e)) {
+            wp.Restore();
+            FloatSetZero(result);
+            return;
+        }
+        FloatDiv(ie, FloatConstOne(), e);
+        FloatSub(e, e, ie);
+        ScaleByPow2(e, -1);
+        wp.Finish(result, e);
+        return;
+    }
+    FloatCopy(sum, FloatConstOne());
     FloatMul(q, x, x);
-    SumSeries(sum, term, [](BigFloat& t, std::int64_t i) {
-        const std::int64_t k = 2 * i + 2;
-        FloatMul(t, t, q);
-        DivideBySmall(t, t, (k + 1) * k);
+    FloatDiv(term, q, SmallInt(d, 6));
+    SumSeries(sum, term, [&](std::int64_t k) {
+        FloatMul(term, term, q);
+        FloatDiv(term, term, SmallInt(d, (2 * k + 2) * (2 * k + 3)));
     });
-    FloatMul(result, x, sum);
+    FloatMul(sum, sum, x);
+    wp.Finish(result, sum);
 }
 
 void FloatCosh(BigFloat& result, const BigFloat& x) {
-    static ScratchFloat e, ie;
+    Scratch<BigFloat> e, ie;
+    WorkingPrecision wp = WorkingPrecision::Guard(kGuardBits);
     FloatExp(e, x);
-    FloatDiv(ie, FloatConstOne(), e);
-    FloatAdd(e, e, ie);
-    DivideBySmall(result, e, 2);
-}
-
-void FloatTanh(BigFloat& result, const BigFloat& x) {
-    static ScratchFloat s, c;
-    FloatSinh(s, x);
-    FloatCosh(c, x);
-    FloatDiv(result, s, c);
-}
-
-void FloatAsinh(BigFloat& result, const BigFloat& x) {
-    static ScratchFloat p, t, sum, term, q;
-    const bool negative = FloatIsNegative(x);
-    Guard g(1);
-    FloatAbs(p, x);
-    if (FloatCompare(p, K().tenth) > 0) {
-        if (FloatCompare(p, K().huge) > 0) {
-            FloatAdd(t, p, p);  // asinh p = log 2p once x^2 + 1 is x^2
-        } else {
-            FloatMul(t, x, x);
-            FloatAdd(t, t, FloatConstOne());
-            FloatSqrt(t, t);
-            FloatAdd(t, p, t);
-        }
-        FloatLog(result, t);
-        if (negative) FloatNegate(result, result);
+    if (FloatIsZero(e)) {
+        wp.Restore();
+        FloatSetZero(result);
         return;
     }
-    // asinh x = x (1 - x^2/6 + 3x^4/40 - ...): term ratio -x^2 (k-1)^2 / ((k+1) k)
-    FloatFromSmallInt(term, 1);
-    FloatMul(q, x, x);
-    FloatNegate(q, q);
-    SumSeries(sum, term, [](BigFloat& u, std::int64_t i) {
-        const std::int64_t k = 2 * i + 2;
-        FloatMul(u, u, q);
-        FloatFromSmallInt(t, (k - 1) * (k - 1));
-        FloatMul(u, u, t);
-        DivideBySmall(u, u, (k + 1) * k);
-    });
-    FloatMul(result, x, sum);
+    FloatDiv(ie, FloatConstOne(), e);
+    FloatAdd(e, e, ie);
+    ScaleByPow2(e, -1);
+    wp.Finish(result, e);
 }
 
+// tanh x = sinh x / cosh x near 0; (e^2|x| - 1) / (e^2|x| + 1) with the sign
+// of x above 0.1; +-1 once 2 e^-2|x| is below the last guard bit.
+void FloatTanh(BigFloat& result, const BigFloat& x) {
+    static const DoubleConstant tenth(0.1);
+    if (FloatIsZero(x)) {
+        FloatSetZero(result);
+        return;
+    }
+    Scratch<BigFloat> a, b, e;
+    WorkingPrecision wp = WorkingPrecision::Guard(kGuardBits);
+    if (FloatCompareMagnitude(x, tenth) <= 0) {
+        FloatSinh(a, x);
+        FloatCosh(b, x);
+        FloatDiv(a, a, b);
+    } else if (TopBit64(x) >= 64 - std::countl_zero(static_cast<std::uint64_t>(32 * precisionWords + 3))) {
+        // |x| > (P + 3) / 2: 2 e^-2|x| < 2^-(P + 2)
+        FloatCopy(a, FloatConstOne());
+        if (FloatIsNegative(x)) FloatNegate(a, a);
+    } else {
+        FloatAbs(e, x);
+        ScaleByPow2(e, 1);
+        FloatExp(e, e);
+        FloatSub(a, e, FloatConstOne());
+        FloatAdd(b, e, FloatConstOne());
+        FloatDiv(a, a, b);
+        if (FloatIsNegative(x)) FloatNegate(a, a);
+    }
+    wp.Finish(result, a);
+}
+
+// asinh p = ln(1 + t) with t = p + p^2 / (1 + sqrt(1 + p^2)), right near 0;
+// ln 2p once 1/p^2 no longer counts.
+void FloatAsinh(BigFloat& result, const BigFloat& x) {
+    if (FloatIsZero(x)) {
+        FloatSetZero(result);
+        return;
+    }
+    Scratch<BigFloat> p, t, u;
+    WorkingPrecision wp = WorkingPrecision::Guard(kGuardBits);
+    FloatAbs(p, x);
+    if (BeyondSquare(p)) {
+        ScaleByPow2(p, 1);
+        FloatLog(t, p);
+    } else {
+        FloatMul(u, p, p);
+        FloatAdd(t, u, FloatConstOne());
+        FloatSqrt(t, t);
+        FloatAdd(t, t, FloatConstOne());
+        FloatDiv(u, u, t);
+        FloatAdd(u, u, p);
+        FloatLogOnePlus(t, u);
+    }
+    if (FloatIsNegative(x)) FloatNegate(t, t);
+    wp.Finish(result, t);
+}
+
+// acosh x = ln(1 + t) with t = (x - 1) + sqrt((x - 1)(x + 1)), right near 1;
+// ln 2x once 1/x^2 no longer counts.
 void FloatAcosh(BigFloat& result, const BigFloat& x) {
     const int vsOne = FloatCompare(x, FloatConstOne());
     if (vsOne < 0) return;
@@ -353,45 +410,41 @@ void FloatAcosh(BigFloat& result, const BigFloat& x) {
         FloatSetZero(result);
         return;
     }
-    static ScratchFloat t;
-    Guard g(1);
-    if (FloatCompare(x, K().huge) > 0) {
-        FloatAdd(t, x, x);
+    Scratch<BigFloat> t, u, v;
+    WorkingPrecision wp = WorkingPrecision::Guard(kGuardBits);
+    if (BeyondSquare(x)) {
+        FloatCopy(u, x);
+        ScaleByPow2(u, 1);
+        FloatLog(t, u);
     } else {
-        FloatMul(t, x, x);
-        FloatSub(t, t, FloatConstOne());
-        FloatSqrt(t, t);
-        FloatAdd(t, x, t);
+        FloatSub(u, x, FloatConstOne());
+        FloatAdd(v, x, FloatConstOne());
+        FloatMul(v, v, u);
+        FloatSqrt(v, v);
+        FloatAdd(u, u, v);
+        FloatLogOnePlus(t, u);
     }
-    FloatLog(result, t);
+    wp.Finish(result, t);
 }
 
+// atanh p = ln(1 + 2p / (1 - p)) / 2; 1 - p is exact near 1.
 void FloatAtanh(BigFloat& result, const BigFloat& x) {
     if (FloatCompareMagnitude(x, FloatConstOne()) >= 0) return;
-    static ScratchFloat p, t, u, sum, term, power, q;
-    const bool negative = FloatIsNegative(x);
-    Guard g(2);
-    FloatAbs(p, x);
-    if (FloatCompare(p, K().tenth) < 0) {
-        // atanh p = p (1 + p^2/3 + p^4/5 + ...)
-        FloatFromSmallInt(term, 1);
-        FloatFromSmallInt(power, 1);
-        FloatMul(q, p, p);
-        SumSeries(sum, term, [](BigFloat& v, std::int64_t i) {
-            FloatMul(power, power, q);
-            DivideBySmall(v, power, 2 * i + 3);
-        });
-        FloatMul(t, p, sum);
-    } else {
-        // atanh p = log((1 + p) / (1 - p)) / 2
-        FloatAdd(t, FloatConstOne(), p);
-        FloatSub(u, FloatConstOne(), p);
-        FloatDiv(t, t, u);
-        FloatLog(u, t);
-        DivideBySmall(t, u, 2);
+    if (FloatIsZero(x)) {
+        FloatSetZero(result);
+        return;
     }
-    if (negative) FloatNegate(t, t);
-    FloatCopy(result, t);
+    Scratch<BigFloat> p, t, u;
+    WorkingPrecision wp = WorkingPrecision::Guard(kGuardBits);
+    FloatAbs(p, x);
+    FloatSub(u, FloatConstOne(), p);
+    FloatCopy(t, p);
+    ScaleByPow2(t, 1);
+    FloatDiv(t, t, u);
+    FloatLogOnePlus(u, t);
+    ScaleByPow2(u, -1);
+    if (FloatIsNegative(x)) FloatNegate(u, u);
+    wp.Finish(result, u);
 }
 
 } // namespace kv

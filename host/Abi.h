@@ -18,6 +18,7 @@ struct ObjectHeader {
     std::size_t refs;
     const ClassInfo* cls;
     Counters* counters;
+    char* message;  // an exception's text (malloc'd), or null
 };
 inline constexpr std::size_t kDataOffset = (sizeof(ObjectHeader) + 15) / 16 * 16;
 

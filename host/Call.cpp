@@ -217,7 +217,11 @@ CallResult Runtime::call(const MethodInfo& m, const ObjRef& receiver, std::vecto
         else args[i] = fromSlot(s, prm.type.kind, false);
     }
 
-    if (rt.pending) out.exception = ObjRef(std::exchange(rt.pending, nullptr));
+    if (rt.pending) {
+        out.exception = ObjRef(std::exchange(rt.pending, nullptr));
+        if (out.exception.message().empty())
+            out.exception.setMessage("raised by " + (m.owner ? m.owner->name + "." : std::string()) + m.declaration);
+    }
     rt.pending = savedPending;
     // Whatever the binding made and dropped.
     for (std::size_t i = objectMark; i < rt.created.size(); ++i) ObjRef drop(rt.created[i]);

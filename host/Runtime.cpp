@@ -79,6 +79,7 @@ void releaseObject(ObjectHeader* o) {
     if (!o || --o->refs) return;
     const ClassInfo* cls = o->cls;
     if (cls->destructor) cls->destructor(reinterpret_cast<char*>(o) + cls->dataOffset);
+    std::free(o->message);
     --o->counters->objects;
     freeObject(o, cls->dataOffset + cls->dataSize);
 }
@@ -271,7 +272,8 @@ Runtime::Runtime(double reportedVersion) : impl_(std::make_unique<Impl>()) {
     impl_->self = this;
     ClassInfo* base = impl_->addClass("RuntimeException", nullptr);
     base->isException = true;
-    for (const char* name : {"NilObjectException", "TypeMismatchException", "DivideByZeroException"})
+    for (const char* name :
+         {"NilObjectException", "TypeMismatchException", "DivideByZeroException", "OutOfBoundsException"})
         impl_->addClass(name, base);
 }
 
@@ -368,6 +370,16 @@ ObjRef::ObjRef(const ObjRef& o) : p_(o.p_) {
 }
 ObjRef::~ObjRef() { releaseObject(p_); }
 const ClassInfo* ObjRef::cls() const { return p_ ? p_->cls : nullptr; }
+std::string_view ObjRef::message() const { return p_ && p_->message ? std::string_view(p_->message) : std::string_view(); }
+void ObjRef::setMessage(std::string_view text) const {
+    if (!p_) return;
+    char* copy = static_cast<char*>(std::malloc(text.size() + 1));
+    if (!copy) return;
+    std::memcpy(copy, text.data(), text.size());
+    copy[text.size()] = '\0';
+    std::free(p_->message);
+    p_->message = copy;
+}
 void* ObjRef::data() const { return p_ ? reinterpret_cast<char*>(p_) + p_->cls->dataOffset : nullptr; }
 
 StrRef StrRef::retain(StringObject* p) {

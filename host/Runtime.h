@@ -77,6 +77,9 @@ public:
     const ClassInfo* cls() const;
     void* data() const;  // instance data
     bool operator==(const ObjRef& o) const { return p_ == o.p_; }
+    // An exception's message: what Raise gave, or the declaration whose call raised it.
+    std::string_view message() const;
+    void setMessage(std::string_view text) const;
 private:
     ObjectHeader* p_ = nullptr;
 };
@@ -135,7 +138,8 @@ public:
     double reportedVersion() const;
 
     // Every class the host knows: its own (RuntimeException,
-    // NilObjectException, TypeMismatchException, DivideByZeroException) and
+    // NilObjectException, TypeMismatchException, DivideByZeroException,
+    // OutOfBoundsException) and
     // then the plugin's in registration order.
     const std::vector<const ClassInfo*>& classes() const;
     const ClassInfo* findClass(std::string_view name) const;  // case-insensitive

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "integer/HalfGcd.h"
 #include "integer/MulDiv.h"
 #include "integer/Random.h"
 #include "integer/Scratch.h"
@@ -145,7 +146,8 @@ void applyToCofactors(ScratchInteger& c, ScratchInteger& prev, const EuclidBatch
 
 // Euclid on magnitudes u, v (any order) until v = 0, with the cofactors of
 // |a| in (X, X1) and of |b| in (Y, Y1) when they are given: u = |a|*X1 + |b|*Y1
-// and v = |a|*X + |b|*Y throughout. Returns the number of steps.
+// and v = |a|*X + |b|*Y throughout (Y may be absent when X is given). Returns
+// the number of steps.
 std::uint64_t euclid(ScratchInteger& u, ScratchInteger& v, ScratchInteger* X = nullptr, ScratchInteger* X1 = nullptr,
                      ScratchInteger* Y = nullptr, ScratchInteger* Y1 = nullptr) {
     static ScratchInteger t;
@@ -155,19 +157,15 @@ std::uint64_t euclid(ScratchInteger& u, ScratchInteger& v, ScratchInteger* X = n
             const EuclidBatch m = lehmerBatch(u, v);
             if (m.steps) {
                 applyToPair(u, v, m);
-                if (X) {
-                    applyToCofactors(*X, *X1, m);
-                    applyToCofactors(*Y, *Y1, m);
-                }
+                if (X) applyToCofactors(*X, *X1, m);
+                if (Y) applyToCofactors(*Y, *Y1, m);
                 steps += m.steps;
                 continue;
             }
         }
         euclidStep(u, v, t);
-        if (X) {
-            cofactorStep(*X, *X1, t);
-            cofactorStep(*Y, *Y1, t);
-        }
+        if (X) cofactorStep(*X, *X1, t);
+        if (Y) cofactorStep(*Y, *Y1, t);
         ++steps;
     }
     return steps;
@@ -201,9 +199,49 @@ void GreatestCommonDivisor(BigInteger& dest, const BigInteger& a, const BigInteg
     static ScratchInteger p, q;
     CopyIntegerReserve(p, magnitude(a));
     CopyIntegerReserve(q, magnitude(b));
+    HalfGcdReduce(p, q, nullptr, nullptr);
     euclid(p, q);
     CopyInteger(dest, p);
 }
+
+namespace {
+
+// Euclid's cofactors for magnitudes p >= q > 0 by the half-GCD, whose steps
+// are not Euclid's: it yields some s with s*p = g (mod q), and Euclid's x is
+// the one residue of s modulo q' = q/g with |x| < q'/2, except x = 1 for
+// q' = 2 and x = 0 for q' = 1 (q divides p). Euclid's last quotient is at
+// least 2, which bounds his x so, and his x alternates in sign: positive
+// after an even number of steps. Returns that number's parity.
+int fastCofactors(BigInteger& x, BigInteger& y, BigInteger& g, const BigInteger& p, const BigInteger& q) {
+    static ScratchInteger u, v, su, sv, qg, t, r;
+    CopyIntegerReserve(u, p);
+    CopyIntegerReserve(v, q);
+    SetFromInt32(su, 1);
+    SetFromInt32(sv, 0);
+    HalfGcdReduce(u, v, &su.v, &sv.v);
+    euclid(u, v, &sv, &su);
+    CopyInteger(g, u);
+    DivRem(qg, r, q, g);
+    if (qg.v.size == 1 && qg.v.limbs[0] <= 2) {
+        SetFromInt32(x, qg.v.limbs[0] == 1 ? 0 : 1);
+    } else {
+        DivRem(t, r, su, qg);  // |r| < q', sign of su
+        // Into (-q'/2, q'/2).
+        ShiftLeft(t, r, 1);
+        if (CompareMagnitude(t, qg) > 0) {
+            if (r.v.size > 0) SubtractSigned(r, r, qg);
+            else AddSigned(r, r, qg);
+        }
+        CopyInteger(x, r);
+    }
+    // y = (g - p x) / q, exactly.
+    Multiply(t, p, x);
+    SubtractSigned(t, g, t);
+    DivRem(y, r, t, q);
+    return x.size > 0 ? 0 : 1;
+}
+
+} // namespace
 
 // Truncated division keeps the remainder's sign with the dividend, so the
 // signed sequence a, b, r2, r3, ... is Euclid's on magnitudes with the signs
@@ -214,11 +252,20 @@ void ExtendedGCD(BigInteger& x, BigInteger& y, BigInteger& g, const BigInteger& 
     const int signA = a.size < 0 ? -1 : 1, signB = b.size < 0 ? -1 : 1;
     CopyIntegerReserve(u, magnitude(a));
     CopyIntegerReserve(v, magnitude(b));
-    SetFromInt32(X, 0);
-    setOne(X1);
-    setOne(Y);
-    SetFromInt32(Y1, 0);
-    const std::uint64_t steps = euclid(u, v, &X, &X1, &Y, &Y1);
+    std::uint64_t steps;
+    if (HalfGcdWorthIt(Magnitude(u), Magnitude(v))) {
+        // A smaller |a| costs Euclid one step that swaps the pair.
+        const bool swapped = CompareMagnitude(u, v) < 0;
+        if (swapped) std::swap(u.v, v.v);
+        steps = fastCofactors(swapped ? Y1 : X1, swapped ? X1 : Y1, X, u, v) + swapped;
+        std::swap(u.v, X.v);
+    } else {
+        SetFromInt32(X, 0);
+        setOne(X1);
+        setOne(Y);
+        SetFromInt32(Y1, 0);
+        steps = euclid(u, v, &X, &X1, &Y, &Y1);
+    }
     const int signG = steps % 2 == 0 ? signA : signB;
     if (signG * signA < 0) X1.v.size = -X1.v.size;
     if (signG * signB < 0) Y1.v.size = -Y1.v.size;

@@ -12,19 +12,65 @@
 
 namespace kv {
 
-// A temporary kept in static storage: zero on first use, its limbs kept between
-// calls so that repeated operations do not allocate, and released by the exit
-// hook the compiler registers for the static's destructor.
-// Usage: `static ScratchInteger t;` inside the operation that owns it.
-struct ScratchInteger {
-    BigInteger v{};
-    constexpr ScratchInteger() = default;
-    ScratchInteger(const ScratchInteger&) = delete;
-    ScratchInteger& operator=(const ScratchInteger&) = delete;
-    ~ScratchInteger() { ReleaseInteger(v); }
-    operator BigInteger&() { return v; }
-    BigInteger* operator->() { return &v; }
+// Scratch records. Each record type R provides ZeroRecord(R&) (value 0,
+// storage kept) and ReleaseRecord(R&) (storage freed), found by argument-
+// dependent lookup; BigInteger's are below, BigFloat's in floating/BigFloat.h.
+inline void ZeroRecord(BigInteger& v) { v.size = 0; }
+inline void ReleaseRecord(BigInteger& v) { ReleaseInteger(v); }
+
+// Records of type R not in use, their limbs kept for the next user.
+template <class R> class ScratchPool {
+public:
+    static R* take() {
+        std::vector<R*>& f = list();
+        if (f.empty()) return new R{};
+        R* r = f.back();
+        f.pop_back();
+        ZeroRecord(*r);
+        return r;
+    }
+    static void give(R* r) { list().push_back(r); }
+
+private:
+    struct List {
+        std::vector<R*> v;
+        List() { v.reserve(64); }
+        ~List() {
+            for (R* r : v) {
+                ReleaseRecord(*r);
+                delete r;
+            }
+        }
+    };
+    static std::vector<R*>& list() {
+        static List l;
+        return l.v;
+    }
 };
+
+// A temporary record of type R, zero when taken, whose limbs are reused
+// across uses so that repeated operations do not allocate. Two ways to hold one:
+//  - a local `Scratch<BigFloat> t;` takes a record from the pool for the scope
+//    and gives it back at its end. A function that runs again while it is in
+//    use (it calls itself, or a callee calls it back) gets fresh records at
+//    each depth. Use this form in anything another layer may call.
+//  - `static Scratch<BigInteger> t;` keeps one record for the life of the
+//    process: only for leaf operations that cannot be re-entered while they
+//    use it (the limb kernels, the four floating operations).
+// Single-threaded, like everything else.
+template <class R> class Scratch {
+public:
+    Scratch() : v(*ScratchPool<R>::take()) {}
+    ~Scratch() { ScratchPool<R>::give(&v); }
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+    operator R&() { return v; }
+    operator const R&() const { return v; }
+    R* operator->() { return &v; }
+    R& v;
+};
+
+using ScratchInteger = Scratch<BigInteger>;
 
 // A scratch array of limbs (or bytes), grown on demand, contents not kept.
 template <class T>

@@ -52,19 +52,23 @@ using basic::ast::StmtKind;
 
 TEST(BasicParser, PrecedenceFollowsTheDialect) {
     // -2 ^ 2 is -(2 ^ 2); Not binds looser than comparisons; \ looser than *.
-    auto prog = basic::parseProgram("Print -2 ^ 2\nPrint Not a = b And c\nPrint a \\ b * c\n");
-    ASSERT_EQ(prog.main.size(), 3u);
-    const auto& neg = *prog.main[0]->value;
+    auto prog = basic::parseProgram("Print -2 ^ 2\nPrint Not a = b And c\nPrint a \\ b * c\nPrint a & b + c = d\n");
+    ASSERT_EQ(prog.main.size(), 4u);
+    const auto& neg = *prog.main[0]->items[0];
     EXPECT_EQ(neg.kind, ExprKind::Unary);
     EXPECT_EQ(neg.op, Op::Neg);
     EXPECT_EQ(neg.lhs->op, Op::Pow);
-    const auto& logic = *prog.main[1]->value;
+    const auto& logic = *prog.main[1]->items[0];
     EXPECT_EQ(logic.op, Op::And);
     EXPECT_EQ(logic.lhs->op, Op::Not);
     EXPECT_EQ(logic.lhs->lhs->op, Op::Eq);
-    const auto& div = *prog.main[2]->value;
+    const auto& div = *prog.main[2]->items[0];
     EXPECT_EQ(div.op, Op::IntDiv);
     EXPECT_EQ(div.rhs->op, Op::Mul);
+    const auto& cat = *prog.main[3]->items[0];  // & between the comparisons and + -
+    EXPECT_EQ(cat.op, Op::Eq);
+    EXPECT_EQ(cat.lhs->op, Op::Concat);
+    EXPECT_EQ(cat.lhs->rhs->op, Op::Add);
 }
 
 TEST(BasicParser, StatementForms) {
@@ -147,6 +151,33 @@ TEST(BasicErrors, ReportsPointAtTheFault) {
         {"Print 1 $ 2", "t.bas:1:9: unexpected character '$'"},
         {"5", "t.bas:1:1: this is a value, not a statement"},
         {"Dim s As String\nFor s = 1 To 2\nNext", "t.bas:2:5: a For variable must be a number, not String"},
+        // blocks left open name the block and where it started
+        {"Print 1\nIf 1 > 0 Then\nPrint 2\n", "t.bas:4:1: the If at line 2 is not closed: 'End If' is missing"},
+        {"For i As Integer = 1 To 2\nWhile True\nWend\n", "t.bas:4:1: the For at line 1 is not closed: 'Next' is missing"},
+        {"Function F() As Integer\nReturn 1\n", "t.bas:3:1: the Function at line 1 is not closed: 'End Function'"},
+        {"Select Case 1\nCase 1\nPrint 1\n", "t.bas:4:1: the Select Case at line 1 is not closed: 'End Select'"},
+        // unknown names suggest the nearest ones
+        {"Print MakeNun(1)", "t.bas:1:7: unknown name 'MakeNun'; did you mean MakeNum?"},
+        {"Dim total As Integer\ntotl = 1", "t.bas:2:1: unknown variable 'totl' (declare it with Dim); did you mean total?"},
+        {"Dim n As Num = MakeNum(1)\nPrint n.Scal(2)", "t.bas:2:9: class Num has no method 'Scal'; did you mean Scale?"},
+        {"Dim x As Nmu", "t.bas:1:10: unknown type 'Nmu'; did you mean Num?"},
+        // numbers that would change on the way
+        {"Print 99999999999999999999", "t.bas:1:7: the number 99999999999999999999 does not fit a 64-bit integer: write New BigInteger"},
+        {"Dim n As Num = 9007199254740993", "t.bas:1:1: the number 9007199254740993 would not arrive whole as Double"},
+        // arrays, Select and loops
+        {"Dim a(3) As Integer\nPrint a(1, 2)", "t.bas:2:7: the array has 1 dimension(s): give 1 index(es)"},
+        {"Dim a(3) As Integer\nPrint a(\"x\")", "t.bas:2:9: an index or a bound must be a number, not String"},
+        {"Dim a(3)", "t.bas:1:5: 'a' needs a type ('As Type')"},
+        {"Dim a(3) As Integer\nReDim a(1, 2)", "t.bas:2:9: 'a' has 1 dimension(s), not 2"},
+        {"Dim x As Integer\nReDim x(2)", "t.bas:2:7: 'x' is not an array"},
+        {"Dim a() As Integer = Array(1, \"x\")", "t.bas:1:31: Array elements of different types: Integer and String"},
+        {"Dim a() As Integer\nDim b() As Double = a", "t.bas:2:1: a Integer() cannot be assigned to a Double()"},
+        {"For Each x In 5\nNext", "t.bas:1:15: For Each needs an array, not Integer"},
+        {"Continue For", "t.bas:1:1: 'Continue For' outside a For loop"},
+        {"Exit Select", "t.bas:1:1: 'Exit Select' outside a Select Case"},
+        {"Select Case 1\nCase Else\nCase 2\nEnd Select", "t.bas:3:1: 'Case' after 'Case Else'"},
+        {"Select Case 1\nCase \"a\"\nEnd Select", "t.bas:2:6: this Case cannot be compared with the Select's value"},
+        {"Print Format(1)", "t.bas:1:7: no Format takes (Integer)"},
     };
     for (const auto& c : cases) {
         Outcome r = run(c.src);
@@ -189,7 +220,7 @@ TEST(BasicPrompt, BareExpressionsPrintAndBlocksSpanLines) {
     EXPECT_NE(r.out.find("> 49\n"), std::string::npos) << r.out;
     EXPECT_NE(r.err.find("<stdin>:1:7: unknown name 'nothing'"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("no Twice takes (Integer)"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("kvbasic: uncaught NumException at line 1"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("kvbasic: uncaught NumException at <stdin>:1: raised by Boom() As Num"), std::string::npos) << r.err;
 }
 
 TEST(BasicRuntime, LoopsOfObjectsRunInConstantMemory) {
@@ -218,7 +249,8 @@ TEST(BasicRuntime, UncaughtReportsTheRaisingLine) {
     for (const auto& c : cases) {
         Outcome r = run(c.src);
         EXPECT_EQ(r.status, 1) << c.src;
-        EXPECT_EQ(r.err, "kvbasic: uncaught NumException at line " + std::to_string(c.line) + "\n") << c.src;
+        EXPECT_EQ(r.err.rfind("kvbasic: uncaught NumException at t.bas:" + std::to_string(c.line) + ": raised by ", 0), 0u)
+            << c.src << r.err;
     }
 }
 
@@ -226,7 +258,7 @@ TEST(BasicRuntime, RunawayRecursionEndsTheProgram) {
     Outcome r = run("Function F(n As Integer) As Integer\nReturn F(n + 1)\nEnd Function\nPrint F(1)");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err.rfind("kvbasic: too many nested calls", 0), 0u) << r.err;
-    EXPECT_NE(r.err.find("at line 2"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("at t.bas:2"), std::string::npos) << r.err;
 }
 
 TEST(BasicRuntime, RealPluginArithmeticMatchesPythonIntegers) {
@@ -327,4 +359,47 @@ TEST(BasicRuntime, EveryRegisteredDeclarationIsCallable) {
     Outcome r = run(prog, false, KV_PLUGIN_PATH);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, std::to_string(calls) + "\n") << r.err;
+}
+
+std::string repeat(const std::string& s, int n) {
+    std::string r(s.size() * static_cast<std::size_t>(n), ' ');
+    for (std::size_t i = 0; i < r.size(); ++i) r[i] = s[i % s.size()];
+    return r;
+}
+
+// Hostile shapes: deep nesting is a syntax error, long flat runs of operators
+// compile and run without recursing once per term (either would overflow the
+// stack long before these sizes).
+TEST(BasicLimits, DeepNestingIsASyntaxErrorAndLongChainsRun) {
+    struct Deep {
+        std::string src;
+        const char* what;
+    } deep[] = {
+        {"Print " + repeat("(", 10000) + "1" + repeat(")", 10000), "expressions nested too deeply"},
+        {"Print " + repeat("-", 100000) + "1", "expressions nested too deeply"},
+        {"Print " + repeat("Not ", 100000) + "True", "expressions nested too deeply"},
+        {"Print 2 ^ " + repeat("-", 100000) + "1", "expressions nested too deeply"},
+        {repeat("If True Then\n", 20000) + repeat("End If\n", 20000), "nested too deeply"},
+        {repeat("If True Then ", 20000) + "Print 1", "nested too deeply"},
+        {"Print " + repeat("Twice(", 100000) + "1" + repeat(")", 100000), "expressions nested too deeply"},
+    };
+    for (const auto& d : deep) {
+        Outcome r = run(d.src);
+        EXPECT_EQ(r.status, 2) << d.src.substr(0, 40);
+        EXPECT_NE(r.err.find(d.what), std::string::npos) << r.err.substr(0, 200);
+    }
+    // Nesting within the limit still works.
+    EXPECT_EQ(run("Print " + repeat("(", 150) + "7" + repeat(")", 150)).out, "7\n");
+
+    std::string sum = "Print 1" + repeat(" + 1", 29999);
+    EXPECT_EQ(run(sum).out, "30000\n");
+    // Every kind of step in one long chain: integer, Double, string, object and comparison.
+    EXPECT_EQ(run("Print 0" + repeat(" + 2 - 1", 5000) + " * 2.5").out, "4998.5\n");  // the last 1 * 2.5 binds tighter
+    EXPECT_EQ(run("Print \"\"" + repeat(" + \"ab\"", 3000) + " = \"" + repeat("ab", 3000) + "\"").out, "True\n");
+    EXPECT_EQ(run("Print MakeNum(0)" + repeat(" + MakeNum(1)", 4000)).out, "n4000\n");
+    EXPECT_EQ(run("Print True" + repeat(" And True", 4000) + " Or False").out, "True\n");
+    // A step that runs the same chain again (recursion inside a chain).
+    std::string rec = "Function F(n As Integer) As Integer\nIf n = 0 Then Return 0\nReturn n" + repeat(" + 0", 100) +
+                      " + F(n - 1)" + repeat(" + 0", 100) + "\nEnd Function\nPrint F(50)";
+    EXPECT_EQ(run(rec).out, "1275\n");
 }

@@ -35,9 +35,9 @@ expect file-and-e 2 "" "kvbasic:" -- "$kv" -e 'Print 1' some.bas
 # exit statuses and their reports
 expect syntax 2 "" "-e:2:10: expected an expression, found end of line" -- "$kv" --plugin "$fixture" -e 'Print 1' -e 'Print 1 +'
 expect name 2 "" "-e:1:7: unknown name 'nothing'" -- "$kv" --plugin "$fixture" -e 'Print nothing'
-expect uncaught 1 "before" "kvbasic: uncaught NumException at line 2" -- \
+expect uncaught 1 "before" "kvbasic: uncaught NumException at -e:2: raised by Boom() As Num" -- \
   "$kv" --plugin "$fixture" -e 'Print "before"' -e 'Dim n As Num = Boom()' -e 'Print "after"'
-expect host-exception 1 "" "kvbasic: uncaught DivideByZeroException at line 1" -- \
+expect host-exception 1 "" "kvbasic: uncaught DivideByZeroException at -e:1" -- \
   "$kv" --plugin "$fixture" -e 'Print 1 \ 0'
 
 # --list [TEXT]

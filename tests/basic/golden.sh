@@ -6,7 +6,13 @@ set -u
 kvbasic=$1 plugin=$2 program=$3 expected=$4
 out=$(mktemp) err=$(mktemp)
 trap 'rm -f "$out" "$err"' EXIT
-(cd "$(dirname "$program")" && "$kvbasic" --plugin "$plugin" "$(basename "$program")" </dev/null) >"$out" 2>"$err"
+# EXPECTED.in, when present, is the program's standard input; EXPECTED.args
+# its command-line arguments, one a line.
+input=/dev/null
+[ -f "$expected.in" ] && input=$expected.in
+args=()
+[ -f "$expected.args" ] && mapfile -t args <"$expected.args"
+(cd "$(dirname "$program")" && "$kvbasic" --plugin "$plugin" "$(basename "$program")" "${args[@]}" <"$input") >"$out" 2>"$err"
 status=$?
 fail=0
 if [ ! -f "$expected.out" ]; then

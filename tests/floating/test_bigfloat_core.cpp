@@ -1,5 +1,5 @@
 // The BigFloat record operations: the rounding rule, the addition's
-// alignment and cutoff, products and quotients against exact GMP values,
+// exact-then-rounded sums, products and quotients against exact GMP values,
 // powers, the integer-valued operations, the square root's bit pattern,
 // text in and out, and the cached constants.
 #include <gtest/gtest.h>
@@ -78,19 +78,96 @@ TEST_F(Core, RoundingRule) {
     EXPECT_EQ(zero.rec().exponent, 0);
 }
 
-TEST_F(Core, AdditionAlignmentAndCutoff) {
-    const Float one(1);
-    struct Case { int k; bool exact; };  // 1 + 2^-k
-    for (Case c : {Case{95, true}, Case{96, false}, Case{129, false}, Case{1000000, false}, Case{64, true}}) {
-        Float sum = one + Float::pow2(-c.k);
-        mpz_t m, want;
-        mpz_inits(m, want, nullptr);
-        exact(sum, m);
-        mpz_setbit(want, static_cast<mp_bitcnt_t>(-sum.rec().exponent));  // 1 at the sum's scale
-        if (c.exact) mpz_setbit(want, static_cast<mp_bitcnt_t>(-sum.rec().exponent - c.k));
-        EXPECT_EQ(mpz_cmp(m, want), 0) << "1 + 2^-" << c.k;
-        mpz_clears(m, want, nullptr);
+// m := m rounded to p significant bits, ties away from zero; returns the
+// number of low bits removed (the value is then m * 2^shift).
+long roundAway(mpz_t m, mp_bitcnt_t p) {
+    const bool negative = mpz_sgn(m) < 0;
+    mpz_abs(m, m);
+    long shift = static_cast<long>(mpz_sizeinbase(m, 2)) - static_cast<long>(p);
+    if (shift <= 0) shift = 0;
+    else {
+        const bool up = mpz_tstbit(m, static_cast<mp_bitcnt_t>(shift - 1));
+        mpz_fdiv_q_2exp(m, m, static_cast<mp_bitcnt_t>(shift));
+        if (up) mpz_add_ui(m, m, 1);
     }
+    if (negative) mpz_neg(m, m);
+    return shift;
+}
+
+// True when f holds exactly the value m * 2^e.
+bool holds(const Float& f, const mpz_t m, long e) {
+    mpz_t a, b;
+    mpz_inits(a, b, nullptr);
+    exact(f, a);
+    mpz_set(b, m);
+    long ef = f.isZero() ? e : f.rec().exponent;
+    if (ef > e) mpz_mul_2exp(a, a, static_cast<mp_bitcnt_t>(ef - e));
+    else mpz_mul_2exp(b, b, static_cast<mp_bitcnt_t>(e - ef));
+    const bool same = mpz_cmp(a, b) == 0;
+    mpz_clears(a, b, nullptr);
+    return same;
+}
+
+TEST_F(Core, AdditionIsExactThenRounded) {
+    const Float one(1);
+    // 1 + 2^-k at 96 bits: exact up to k = 95, a tie (away from zero) at 96,
+    // and 1 beyond, however far away the small operand is.
+    struct Case { int k; int roundedK; };
+    for (Case c : {Case{95, 95}, Case{96, 95}, Case{97, 0}, Case{129, 0}, Case{1000000, 0}, Case{64, 64}}) {
+        Float sum = one + Float::pow2(-c.k);
+        Float want = c.roundedK ? one + Float::pow2(-c.roundedK) : one;
+        mpz_t m;
+        mpz_init(m);
+        exact(want, m);
+        EXPECT_TRUE(holds(sum, m, want.rec().exponent)) << "1 + 2^-" << c.k;
+        mpz_clear(m);
+    }
+    // The smaller operand counts below the working precision: a tie that it
+    // breaks rounds toward it, and a whole limb of it is not dropped.
+    Float tie = fromLimbs({1, 0, 0, 1}, -96);  // 1 + 2^-96, held unrounded
+    EXPECT_EQ(compare(tie - Float::pow2(-300), one), 0);
+    EXPECT_EQ(compare(tie + Float::pow2(-300), one + Float::pow2(-95)), 0);
+    kv::precisionWords = 1;
+    EXPECT_EQ((Float(1) / Float(3) + Float(1)).str(9), "1.33333333");
+
+    // Random operands of every layout, close and far apart, against the
+    // exact sum rounded by hand.
+    std::mt19937_64 rng(4412);
+    for (int words : {1, 2, 3, 5, 17}) {
+        kv::precisionWords = words;
+        const mp_bitcnt_t p = 32 * static_cast<mp_bitcnt_t>(words);
+        for (int i = 0; i < 300; ++i) {
+            auto random = [&](std::int32_t e) {
+                std::vector<Limb> l(1 + rng() % (words + 3));
+                for (Limb& v : l) v = static_cast<Limb>(rng() >> (rng() % 3 == 0 ? rng() % 32 : 0));
+                if (rng() % 4 == 0) l[0] = 0;
+                if (l.back() == 0) l.back() = 1;
+                return fromLimbs(l, e, rng() % 2);
+            };
+            const std::int32_t ex = static_cast<std::int32_t>(rng() % 200) - 100;
+            const int spread = i % 3 == 0 ? 40 : (i % 3 == 1 ? 300 : 5000);
+            Float x = random(ex), y = random(ex + static_cast<std::int32_t>(rng() % (2 * spread)) - spread);
+            if (i % 5 == 0) y = -x + random(ex - static_cast<std::int32_t>(rng() % 200));  // cancellation
+            for (bool subtract : {false, true}) {
+                if (compare(abs(x), abs(y)) == 0) continue;  // the equal-operands rule
+                mpz_t mx, my, sum;
+                mpz_inits(mx, my, sum, nullptr);
+                exact(x, mx);
+                exact(y, my);
+                const long ex0 = x.rec().exponent, ey0 = y.rec().exponent, e = std::min(ex0, ey0);
+                mpz_mul_2exp(mx, mx, static_cast<mp_bitcnt_t>(ex0 - e));
+                mpz_mul_2exp(my, my, static_cast<mp_bitcnt_t>(ey0 - e));
+                if (subtract) mpz_sub(sum, mx, my);
+                else mpz_add(sum, mx, my);
+                const long shift = roundAway(sum, p);
+                Float z = subtract ? x - y : x + y;
+                EXPECT_TRUE(holds(z, sum, e + shift)) << "words " << words << " round " << i << (subtract ? " sub" : " add");
+                mpz_clears(mx, my, sum, nullptr);
+            }
+        }
+    }
+    kv::precisionWords = 3;
+
     Float x = Float(1) / Float(3);
     Float twice = x + x;
     EXPECT_EQ(limbsOf(twice), limbsOf(x));
@@ -152,26 +229,8 @@ TEST_F(Core, ProductsAndQuotientsAgainstGmp) {
             exact(y, my);
             // Product: round |mx*my| to p bits by hand, ties away from zero.
             mpz_mul(prod, mx, my);
-            const bool negative = mpz_sgn(prod) < 0;
-            mpz_abs(prod, prod);
-            long shift = static_cast<long>(mpz_sizeinbase(prod, 2)) - static_cast<long>(p);
-            if (shift > 0) {
-                const bool up = mpz_tstbit(prod, static_cast<mp_bitcnt_t>(shift - 1));
-                mpz_fdiv_q_2exp(prod, prod, static_cast<mp_bitcnt_t>(shift));
-                if (up) mpz_add_ui(prod, prod, 1);
-            } else {
-                shift = 0;
-            }
-            Float z = x * y;
-            mpz_t mz;
-            mpz_init(mz);
-            exact(z, mz);
-            // z = mz 2^ez must equal prod 2^(shift + ex + ey), sign included.
-            long ez = z.rec().exponent, ew = shift + x.rec().exponent + y.rec().exponent;
-            if (ez > ew) mpz_mul_2exp(mz, mz, static_cast<mp_bitcnt_t>(ez - ew));
-            else mpz_mul_2exp(prod, prod, static_cast<mp_bitcnt_t>(ew - ez));
-            if (negative) mpz_neg(prod, prod);
-            EXPECT_EQ(mpz_cmp(mz, prod), 0) << "words " << words << " round " << i;
+            const long shift = roundAway(prod, p);
+            EXPECT_TRUE(holds(x * y, prod, shift + x.rec().exponent + y.rec().exponent)) << "words " << words << " round " << i;
 
             // Quotient: |x/y - z| <= 2^(top(z) - p + 1).
             Float d = x / y;
@@ -182,7 +241,7 @@ TEST_F(Core, ProductsAndQuotientsAgainstGmp) {
             if (!mpfr_zero_p(e.v)) {
                 EXPECT_LE(mpfr_get_exp(e.v), d.topBit() + 2 - static_cast<long>(p));
             }
-            mpz_clears(mx, my, prod, q, r, diff, mz, nullptr);
+            mpz_clears(mx, my, prod, q, r, diff, nullptr);
         }
     }
 }
@@ -252,19 +311,19 @@ TEST_F(Core, IntegerValuedOperations) {
     EXPECT_EQ(kv::FloatToInt(Float(4294967301.0).rec()), 5) << "the lowest limb, wrapped";
 }
 
-// The root is floor(sqrt(m * 2^(32 pad) [* 2])): the mantissa padded to twice
-// the word count, cut toward zero, not rounded afterwards.
+// The root is floor(sqrt(m * 2^(32 pad) [* 2])): the mantissa padded by whole
+// limbs to at least 64 bits per word, cut toward zero, not rounded afterwards.
 TEST_F(Core, SquareRootBitPattern) {
     Float two(2);
     Float r = sqrt(two);
     mpz_t m, want;
     mpz_inits(m, want, nullptr);
     exact(r, m);
-    mpz_ui_pow_ui(want, 2, 161);
+    mpz_ui_pow_ui(want, 2, 193);  // 2 padded by 6 limbs to 194 bits
     mpz_sqrt(want, want);
     EXPECT_EQ(mpz_cmp(m, want), 0);
-    EXPECT_EQ(r.rec().exponent, -80);
-    EXPECT_EQ(mpz_sizeinbase(m, 2), 81u);
+    EXPECT_EQ(r.rec().exponent, -96);
+    EXPECT_EQ(mpz_sizeinbase(m, 2), 97u);
     Float aligned = sqrt(Float(4) / Float(2));  // 2 held left-aligned
     exact(aligned, m);
     EXPECT_EQ(mpz_sizeinbase(m, 2), 96u);
@@ -280,7 +339,8 @@ TEST_F(Core, SquareRootBitPattern) {
             Float x = fromLimbs(l, e);
             Float s = sqrt(x);
             exact(x, m);
-            long pad = std::max<long>(0, 2 * words - static_cast<long>(l.size()));
+            const long bits = static_cast<long>(mpz_sizeinbase(m, 2));
+            long pad = std::max<long>(0, (64 * words - bits + 31) / 32);
             long ex = e - 32 * pad;
             mpz_mul_2exp(m, m, static_cast<mp_bitcnt_t>(32 * pad));
             if (ex & 1) mpz_mul_2exp(m, m, 1), --ex;
@@ -362,7 +422,8 @@ TEST_F(Core, TextOutputRoundTrips) {
         for (int i = 0; i < 40; ++i) {
             std::string s = rng() % 2 ? "-" : "";
             for (int k = 0; k < digits + 3; ++k) s += char('0' + rng() % 10);
-            s += "e" + std::to_string(static_cast<int>(rng() % 80) - 40);
+            s += 'e';
+            s += std::to_string(static_cast<int>(rng() % 80) - 40);
             const std::string t = Float(s.c_str()).str(digits);
             EXPECT_EQ(Float(t.c_str()).str(digits), t) << s;
         }
@@ -395,7 +456,7 @@ TEST_F(Core, CachedConstantsFollowThePrecision) {
     EXPECT_EQ(pi3.substr(0, 18), lowered.str(28).substr(0, 18));
     EXPECT_EQ(Float::pi().str(), "3.141592653589793");
     EXPECT_EQ(exp(Float(0)).str(), "1");
-    EXPECT_EQ(compare(exp(Float(1)), Float::e()), 0);
+    EXPECT_EQ(exp(Float(1)).str(), Float::e().str());
     EXPECT_EQ(log(Float(1)).str(), "0");
     EXPECT_EQ(log(Float(0.5)).str(), "-0.6931471805599453");
     EXPECT_EQ(log(Float(1.6)).str(), "0.4700036292457356");

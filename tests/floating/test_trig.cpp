@@ -254,22 +254,21 @@ TEST(TrigSpecialValues, OutsideTheDomainTheResultIsUntouched) {
     EXPECT_EQ(r, marker);
 }
 
-// asinh and acosh keep one guard word, atanh two, atan and cos none.
-TEST(TrigSpecialValues, GuardWordsKeptOrRoundedAway) {
+// Every function works with guard words and rounds once: the result fits the
+// working precision, and the precision is the caller's again afterwards.
+TEST(TrigSpecialValues, ResultsRoundedToTheWorkingPrecision) {
     Precision p(16);
     const int w = kv::precisionWords;
-    auto limbs = [](const Float& f) { return std::abs(f.rec().mantissa.size); };
     Float third = Float(1) / Float(3), r;
-    kv::FloatAtanh(r.rec(), third.rec());
-    EXPECT_EQ(limbs(r), w + 2);
-    kv::FloatAsinh(r.rec(), third.rec());
-    EXPECT_EQ(limbs(r), w + 1);
+    using Fn = void (*)(BigFloat&, const BigFloat&);
+    for (Fn f : {kv::FloatSin, kv::FloatCos, kv::FloatTan, kv::FloatAtan, kv::FloatAsin, kv::FloatAcos, kv::FloatSinh,
+                 kv::FloatCosh, kv::FloatTanh, kv::FloatAsinh, kv::FloatAtanh}) {
+        f(r.rec(), third.rec());
+        EXPECT_LE(std::abs(r.rec().mantissa.size), w);
+        EXPECT_EQ(kv::precisionWords, w);
+    }
     kv::FloatAcosh(r.rec(), (third + Float(2)).rec());
-    EXPECT_EQ(limbs(r), w + 1);
-    kv::FloatAtan(r.rec(), third.rec());
-    EXPECT_LE(limbs(r), w);
-    kv::FloatCos(r.rec(), third.rec());
-    EXPECT_LE(limbs(r), w);
+    EXPECT_LE(std::abs(r.rec().mantissa.size), w);
     EXPECT_EQ(kv::precisionWords, w);
 }
 

@@ -189,9 +189,10 @@ TEST(HostRuntime, ReportedVersionAndIndependentLoads) {
 
 TEST(HostRuntime, ClassesObjectsAndStrings) {
     host::Runtime rt;
-    const char* own[] = {"RuntimeException", "NilObjectException", "TypeMismatchException", "DivideByZeroException"};
-    ASSERT_EQ(rt.classes().size(), 4u);
-    for (int i = 0; i < 4; ++i) {
+    const char* own[] = {"RuntimeException", "NilObjectException", "TypeMismatchException", "DivideByZeroException",
+                         "OutOfBoundsException"};
+    ASSERT_EQ(rt.classes().size(), 5u);
+    for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(rt.classes()[i]->name, own[i]);
         EXPECT_TRUE(rt.classes()[i]->isException);
         EXPECT_TRUE(rt.classes()[i]->isA(rt.classes()[0]));
@@ -238,7 +239,7 @@ TEST(HostDeclarations, ParseAndRefuse) {
 TEST(HostRuntime, LoadsTheRealPluginAtEveryVersion) {
     for (double v : {0.0, 5.8, 5.9, 2026.0}) {
         auto rt = load(KV_PLUGIN_PATH, v);
-        EXPECT_EQ(rt->classes().size(), 19u) << v;
+        EXPECT_EQ(rt->classes().size(), 20u) << v;  // the host's 5 and the plugin's
         EXPECT_FALSE(rt->findClass("BigInteger")->methods.empty()) << v;
     }
 }

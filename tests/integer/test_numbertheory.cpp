@@ -156,6 +156,92 @@ TEST(NumberTheory, ExtendedGcdAgainstStepwise) {
     }
 }
 
+// Operands from a few hundred to a few thousand limbs take the subquadratic
+// path, whose steps are not Euclid's: the cofactors must still be Euclid's.
+// GMP's gcdext picks the same small cofactors up to the sign of the divisor;
+// the stepwise Euclid confirms it on the smaller sizes. The shapes: random,
+// a large common factor, all quotients 1, one huge quotient, unbalanced
+// sizes, and q/g = 1 or 2 where Euclid's cofactor sits at the edge.
+TEST(NumberTheory, GcdFamilyOnLargeOperands) {
+    kvtest::Draw rnd(31);
+    Mpz a, b, c, f0, f1, wg, ws, wt, x1, y1, g1;
+#ifdef KV_SANITIZE_BUILD
+    const int rounds = 24;
+#else
+    const int rounds = 80;
+#endif
+    for (int i = 0; i < rounds; ++i) {
+        const unsigned n = 150 + static_cast<unsigned>(rnd.below(i % 8 == 0 ? 4000 : 900));
+        rnd.value(a, n);
+        rnd.value(b, n - static_cast<unsigned>(rnd.below(n / 8 + 1)));
+        switch (i % 8) {
+            case 1:  // a common factor of a third of the size
+                rnd.magnitude(c, n / 3);
+                mpz_mul(a, a, c);
+                mpz_mul(b, b, c);
+                break;
+            case 2:  // consecutive Fibonacci numbers
+                mpz_fib2_ui(f1, f0, 32 * n);
+                mpz_set(a, f1);
+                mpz_set(b, f0);
+                if (i % 3) mpz_neg(b, b);
+                break;
+            case 3:  // one huge quotient
+                rnd.magnitude(c, n / 2);
+                mpz_mul(a, b, c);
+                mpz_add_ui(a, a, 1 + rnd.below(1000));
+                break;
+            case 4:  // b's cofactor q/g = 2 or 1
+                rnd.magnitude(c, n);
+                mpz_mul_2exp(b, c, i % 16 == 4 ? 1 : 0);
+                rnd.magnitude(a, 1 + static_cast<unsigned>(rnd.below(3)));
+                mpz_setbit(a, 0);
+                mpz_mul(a, a, c);
+                mpz_mul_2exp(a, a, 32 * 3);
+                mpz_add(a, a, c);
+                break;
+            case 5:  // unbalanced
+                rnd.value(b, n / 3);
+                break;
+            case 6:  // equal magnitudes
+                mpz_neg(b, a);
+                break;
+            default: break;
+        }
+        if (i % 2) mpz_swap(a, b);
+        Int ai(a.v), bi(b.v), g, x, y;
+        GreatestCommonDivisor(g, ai, bi);
+        mpz_gcdext(wg, ws, wt, a, b);
+        ASSERT_TRUE(kvtest::Same(g, wg)) << "gcd, case " << i;
+        ExtendedGCD(x, y, g, ai, bi);
+        if (g.r.size < 0) {
+            mpz_neg(wg, wg);
+            mpz_neg(ws, ws);
+            mpz_neg(wt, wt);
+        }
+        ASSERT_TRUE(kvtest::Same(g, wg)) << "extended gcd, case " << i;
+        if (mpz_cmpabs(a, b) != 0) {  // GMP's choice differs only there
+            ASSERT_TRUE(kvtest::Same(x, ws) && kvtest::Same(y, wt)) << "cofactors, case " << i;
+        }
+        if (n < 400 || i % 8 == 4 || i % 8 == 6) {
+            stepwiseExtendedGcd(x1, y1, g1, a, b);
+            ASSERT_TRUE(kvtest::Same(g, g1) && kvtest::Same(x, x1) && kvtest::Same(y, y1)) << "stepwise, case " << i;
+        }
+        if (mpz_sgn(b.v)) {
+            Int r;
+            const bool exists = mpz_invert(wg, a, b) != 0;
+            ASSERT_EQ(InverseModulo(r, ai, bi), exists) << "inverse, case " << i;
+            if (exists) {
+                Mpz half, m;
+                mpz_abs(m, b);
+                mpz_fdiv_q_2exp(half, m, 1);
+                if (mpz_cmp(wg, half) > 0) mpz_sub(wg, wg, m);
+                ASSERT_TRUE(kvtest::Same(r, wg)) << "inverse, case " << i;
+            }
+        }
+    }
+}
+
 TEST(NumberTheory, InverseModulo) {
     struct Case { const char* x; const char* n; bool ok; const char* inv; } cases[] = {
         {"3", "7", true, "-2"}, {"2", "7", true, "-3"}, {"6", "7", true, "-1"}, {"4", "8", false, ""},

@@ -84,11 +84,11 @@ TEST(Registration, FifteenClassesInOrderWithTheirRecords) {
             }
         }
     }
-    // The host's own classes come first, the plugin's in registration order.
+    // The host's own five classes come first, the plugin's in registration order.
     const auto& all = rt.classes();
-    ASSERT_EQ(all.size(), 19u);
+    ASSERT_EQ(all.size(), 20u);
     EXPECT_EQ(all[0]->name, "RuntimeException");
-    for (int i = 0; i < 15; ++i) EXPECT_EQ(all[4 + i]->name, kPluginClasses[i]);
+    for (int i = 0; i < 15; ++i) EXPECT_EQ(all[5 + i]->name, kPluginClasses[i]);
     EXPECT_EQ(rt.findClass("BigInteger")->dataSize, sizeof(kv::BigInteger));
     EXPECT_EQ(rt.findClass("BigFloat")->dataSize, sizeof(kv::BigFloat));
 }

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "PluginTestUtil.h"
+#include "floating/FloatOracle.h"
+#include "floating/Mpmath.h"
 
 namespace {
 
@@ -422,20 +424,27 @@ TEST_F(BigFloatHost, NumberFromLogAndLogOfInteger) {
     const char* NL = "kvGetNumberFromLog(logNumber As BigFloat) As String";
     EXPECT_EQ(global(NL, {arg("f:0")}).value.str.bytes(), "1");
     EXPECT_EQ(global(NL, {Value::nil()}).value.str.bytes(), "");
-    // The last word of ln 2 summed at 3 or 4 words is rough (the partial sums
-    // are not left-aligned, so early terms are cut short), and that word reaches
-    // the last digits here. The cache keeps the value of the largest precision
-    // used so far, so fill it well above the working precision first: the
-    // digits would otherwise depend on which tests ran before (run alone, 1000
-    // gives ...700124e434).
-    setPrecision(100, 16);
-    global("kvLog(x As BigFloat) As BigFloat", {arg("f:2")});
-    setPrecision(16, 16);
     // 1000 / ln 10 = 434.2944819...: the mantissa 10^0.2944819... gets 24 - 3
-    // digits, the first 18 of them right (e^1000 = 1.970071114017046993888e434,
-    // e^-1000 = 5.075958897549456765292e-435).
-    EXPECT_EQ(global(NL, {arg("f:1000")}).value.str.bytes(), "1.97007111401704699414e434");
-    EXPECT_EQ(global(NL, {arg("f:-1000")}).value.str.bytes(), "5.07595889754945676465e-435");
+    // digits at 3 words, 24 - 4 + 1 for the negative exponent; every one of
+    // them right, and the same whatever precision ln 2 was cached at before.
+    const auto want = kvtest::mpmathValues({"mp.exp(1000)", "mp.exp(-1000)", "mp.exp(mp.mpf(10)**6)"}, 40);
+    ASSERT_EQ(want.size(), 3u);
+    struct Case { const char* log; int digits; const std::string& exact; };
+    for (int warm : {0, 100, 2}) {
+        if (warm) {
+            setPrecision(warm, 16);
+            global("kvLog(x As BigFloat) As BigFloat", {arg("f:3")});
+            global("kvPi() As BigFloat", {});
+        }
+        setPrecision(16, 16);
+        for (const Case& c : {Case{"f:1000", 21, want[0]}, Case{"f:-1000", 21, want[1]}, Case{"f:1000000", 18, want[2]}}) {
+            const std::string text(global(NL, {arg(c.log)}).value.str.bytes());
+            kvtest::Mpfr exact(256);
+            mpfr_set_str(exact.v, c.exact.c_str(), 10, MPFR_RNDN);
+            EXPECT_EQ(kvtest::digitsDisagree(text, exact.v, c.digits), "") << c.log << " after precision " << warm;
+            EXPECT_EQ(text.find('e') - (text[0] == '-'), static_cast<std::size_t>(c.digits + 1)) << text;
+        }
+    }
     auto l = global("kvLogBI(x As BigInteger) As Double", {arg("b:1000000000000000000000000000000")});
     EXPECT_NEAR(l.value.d, 69.07755278982137, 1e-13);
     for (const char* x : {"b:0", "b:-5"}) {

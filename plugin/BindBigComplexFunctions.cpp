@@ -1,0 +1,72 @@
+// Powers, roots and the elementary functions of BigComplex, and complex Gamma.
+#include <cmath>
+
+#include "complex/ComplexFunctions.h"
+#include "complex/ComplexGamma.h"
+#include "plugin/BindBigComplex.h"
+
+namespace kv::plugin {
+namespace {
+
+template <void (*Op)(BigComplex&, const BigComplex&)> void* unary(void* x) {
+    if (!x) return nullptr;
+    return makeComplex([&](BigComplex& r) { Op(r, C(x)); });
+}
+
+void* PowInt(void* s, std::int32_t n) {
+    if (!s) return nullptr;
+    return makeComplex([&](BigComplex& r) { ComplexPowInt(r, C(s), n); });
+}
+
+// A whole exponent in the int32 range takes the square-and-multiply path.
+void* PowDouble(void* s, double y) {
+    if (!s) return nullptr;
+    if (!std::isfinite(y)) return fail(Cls::BadInput);
+    if (std::abs(y) < 2147483648.0 && y == std::trunc(y)) return PowInt(s, static_cast<std::int32_t>(y));
+    return makeComplex([&](BigComplex& r) {
+        BigComplex w{};
+        FloatFromDouble(w.re, y);
+        ComplexPow(r, C(s), w);
+        ComplexRelease(w);
+    });
+}
+
+// Nil exponent: the base itself.
+void* Pow(void* s, void* y) {
+    if (!s) return nullptr;
+    if (!y) return s;
+    return makeComplex([&](BigComplex& r) { ComplexPow(r, C(s), C(y)); });
+}
+
+const Bindings methods(Cls::BigComplex, {
+    {"kvSqr() As BigComplex", unary<ComplexSqr>},
+    {"kvSqrt() As BigComplex", unary<ComplexSqrt>},
+    {"Operator_Power(y As Double) As BigComplex", PowDouble},
+    {"Operator_Power(y As BigComplex) As BigComplex", Pow},
+});
+
+const Bindings globals(Table::BigComplex, {
+    {"kvSqr(x As BigComplex) As BigComplex", unary<ComplexSqr>},
+    {"kvSqrt(x As BigComplex) As BigComplex", unary<ComplexSqrt>},
+    {"kvPow(x As BigComplex, y As Double) As BigComplex", PowDouble},
+    {"kvPow(x As BigComplex, y As Integer) As BigComplex", PowInt},
+    {"kvPow(x As BigComplex, y As BigComplex) As BigComplex", Pow},
+    {"kvExp(x As BigComplex) As BigComplex", unary<ComplexExp>},
+    {"kvLog(x As BigComplex) As BigComplex", unary<ComplexLog>},
+    {"kvSin(x As BigComplex) As BigComplex", unary<ComplexSin>},
+    {"kvCos(x As BigComplex) As BigComplex", unary<ComplexCos>},
+    {"kvTan(x As BigComplex) As BigComplex", unary<ComplexTan>},
+    {"kvASin(x As BigComplex) As BigComplex", unary<ComplexASin>},
+    {"kvACos(x As BigComplex) As BigComplex", unary<ComplexACos>},
+    {"kvATan(x As BigComplex) As BigComplex", unary<ComplexATan>},
+    {"kvSinh(x As BigComplex) As BigComplex", unary<ComplexSinh>},
+    {"kvCosh(x As BigComplex) As BigComplex", unary<ComplexCosh>},
+    {"kvTanh(x As BigComplex) As BigComplex", unary<ComplexTanh>},
+    {"kvASinh(x As BigComplex) As BigComplex", unary<ComplexASinh>},
+    {"kvACosh(x As BigComplex) As BigComplex", unary<ComplexACosh>},
+    {"kvATanh(x As BigComplex) As BigComplex", unary<ComplexATanh>},
+    {"kvGamma(x As BigComplex) As BigComplex", unary<ComplexGamma>},
+});
+
+} // namespace
+} // namespace kv::plugin

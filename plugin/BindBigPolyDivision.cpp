@@ -1,0 +1,90 @@
+// BigPoly: Euclidean division, remainders, GCDs and modular powers. None of
+// these raises: division by the zero polynomial gives zero results.
+#include "plugin/Binding.h"
+#include "rational/Poly.h"
+
+namespace kv::plugin {
+namespace {
+
+BigPoly& poly(void* object) { return rec<BigPoly>(object); }
+
+template <class F> void* makePoly(F&& compute) { return make<BigPoly>(compute); }
+
+void* Divide(void* self, void* x) {
+    if (!self) return nullptr;
+    if (!x) return self;
+    return makePoly([&](BigPoly& q) {
+        BigPoly r{};
+        divEuclid(q, r, poly(self), poly(x));
+        ReleasePoly(r);
+    });
+}
+
+// Nil first operand: nil; nil second: the first.
+void* Gcd(void* x, void* y) {
+    if (!x || !y) return x;
+    return makePoly([&](BigPoly& r) { polyGCD(r, poly(x), poly(y)); });
+}
+
+void* GcdMod(void* x, void* y, double q) {
+    if (!x || !y) return x;
+    return makePoly([&](BigPoly& r) { polyGCD(r, poly(x), poly(y), q); });
+}
+
+// The remainder goes into r's record, the quotient is returned.
+void* DivEuclid(void* r, void* x, void* y) {
+    if (!r) return nilObject();
+    if (!x || !y) return r;
+    return makePoly([&](BigPoly& q) { divEuclid(q, poly(r), poly(x), poly(y)); });
+}
+
+void* DivEuclidMod(void* r, void* x, void* y, double m) {
+    if (!r) return nilObject();
+    if (!x || !y) return r;
+    return makePoly([&](BigPoly& q) { divEuclid(q, poly(r), poly(x), poly(y), m); });
+}
+
+void* PolyMod(void* x, void* y) {
+    if (!x || !y) return x;
+    return makePoly([&](BigPoly& r) { polyRemainder(r, poly(x), poly(y)); });
+}
+
+// The rational remainder with its numerators reduced modulo q, stripped.
+void* PolyModMod(void* x, void* y, double q) {
+    if (!x || !y) return x;
+    return makePoly([&](BigPoly& r) {
+        polyRemainder(r, poly(x), poly(y));
+        PolyModulo(r, r, q);
+        PolyStrip(r);
+    });
+}
+
+void* PowerMod(void* x, std::int32_t p, void* y) {
+    if (!x || !y) return x;
+    return makePoly([&](BigPoly& r) { polyPowerMod(r, poly(x), p, poly(y)); });
+}
+
+void* PowerModMod(void* x, std::int32_t p, void* y, double q) {
+    if (!x || !y) return x;
+    return makePoly([&](BigPoly& r) { polyPowerMod(r, poly(x), p, poly(y), q); });
+}
+
+const Bindings methods(Cls::BigPoly, {
+    {"Operator_Divide(x As BigPoly) As BigPoly", Divide},
+    {"GCD(x As BigPoly) As BigPoly", Gcd},
+    {"GCD(x As BigPoly, q As Double) As BigPoly", GcdMod},
+});
+
+const Bindings globals(Table::BigPoly, {
+    {"kvGCD(x As BigPoly, y As BigPoly) As BigPoly", Gcd},
+    {"kvGCD(x As BigPoly, y As BigPoly, q As Double) As BigPoly", GcdMod},
+    {"kvDivEuclid(r As BigPoly, x As BigPoly, y As BigPoly) As BigPoly", DivEuclid},
+    {"kvDivEuclid(r As BigPoly, x As BigPoly, y As BigPoly, q As Double) As BigPoly", DivEuclidMod},
+    {"kvPolyMod(x As BigPoly, y As BigPoly) As BigPoly", PolyMod},
+    {"kvPolyMod(x As BigPoly, y As BigPoly, q As Double) As BigPoly", PolyModMod},
+    {"kvPolyPowerMod(x As BigPoly, p As Integer, y As BigPoly) As BigPoly", PowerMod},
+    {"kvPolyPowerMod(x As BigPoly, p As Integer, y As BigPoly, q As Double) As BigPoly", PowerModMod},
+});
+
+} // namespace
+} // namespace kv::plugin

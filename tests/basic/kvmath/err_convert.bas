@@ -1,0 +1,2 @@
+Dim i As New BigInteger("12")
+Dim f As BigFloat = i

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Builds and runs the kvbasic front-end fuzz target (lexer, parser, compiler)
+# with clang's libFuzzer. basic/ and host/ are compiled with clang
+# (coverage, AddressSanitizer, UBSan); programs compile against the plugin
+# of a regular build.
+# usage: tests/fuzz/kvbasic.sh <build-dir with libkvmath.so> [seconds (default 60)] [libFuzzer options...]
+set -euo pipefail
+root="$(cd "$(dirname "$0")/../.." && pwd)"
+build="$(cd "$1" && pwd)"
+seconds="${2:-60}"
+shift $(( $# < 2 ? $# : 2 ))
+out="$build/fuzz-kvbasic"
+mkdir -p "$out/corpus"
+cxx=clang++
+command -v ccache >/dev/null && cxx="ccache clang++"
+objs=()
+for src in "$root"/basic/*.cpp "$root"/host/*.cpp "$root/tests/fuzz/fuzz_kvbasic.cpp"; do
+  [ "$(basename "$src")" = main.cpp ] && continue
+  obj="$out/$(basename "$src" .cpp).o"
+  $cxx -std=c++20 -O1 -g -fsanitize=fuzzer-no-link,address,undefined -DKV_SANITIZE_BUILD -I"$root" -c "$src" -o "$obj"
+  objs+=("$obj")
+done
+clang++ -fsanitize=fuzzer,address,undefined "${objs[@]}" -lffi -ldl -o "$out/fuzz_kvbasic"
+KV_PLUGIN="$build/libkvmath.so" ASAN_OPTIONS=detect_leaks=1 \
+  "$out/fuzz_kvbasic" -max_total_time="$seconds" -max_len=4096 -timeout=10 "$@" \
+  "$out/corpus" "$root/tests/fuzz/kvbasic_corpus"
