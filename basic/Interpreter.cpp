@@ -1,6 +1,9 @@
 #include "basic/Interpreter.h"
 
+#include <cctype>
+
 #include "basic/Parser.h"
+#include "basic/Reference.h"
 
 namespace basic {
 
@@ -81,15 +84,47 @@ int Interpreter::run(std::string_view source, const std::string& fileName) {
 }
 
 int Interpreter::prompt(std::FILE* in) {
-    std::string pending;
-    char* line = nullptr;
+    char* buf = nullptr;
     std::size_t cap = 0;
-    for (;;) {
-        std::fputs(pending.empty() ? "> " : "... ", out_);
+    int status = prompt([&](const char* p, std::string& line) {
+        std::fputs(p, out_);
         std::fflush(out_);
-        ssize_t n = getline(&line, &cap, in);
-        if (n < 0) break;
-        pending.append(line, static_cast<std::size_t>(n));
+        ssize_t n = getline(&buf, &cap, in);
+        if (n < 0) return false;
+        line.assign(buf, static_cast<std::size_t>(n));
+        return true;
+    });
+    std::free(buf);
+    return status;
+}
+
+namespace {
+
+std::string trimmed(std::string_view s) {
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+    return std::string(s);
+}
+
+} // namespace
+
+int Interpreter::prompt(const LineReader& read) {
+    std::fprintf(out_, "%s with the kvmath plugin. Type help for help, help NAME for a function, Exit to leave.\n",
+                 kVersion);
+    std::string pending, line;
+    for (;;) {
+        if (!read(pending.empty() ? "> " : "... ", line)) break;
+        if (pending.empty()) {
+            std::string t = trimmed(line), lower = toLower(t);
+            if (lower == "exit" || lower == "quit") return kOk;
+            if (lower == "help" || lower.starts_with("help ") || lower == "?") {
+                std::string topic = lower == "?" ? "" : trimmed(t.substr(4));
+                std::fputs(helpText(*rt_, topic).c_str(), out_);
+                continue;
+            }
+        }
+        pending += line;
+        if (pending.empty() || pending.back() != '\n') pending += '\n';
         std::unique_ptr<Block> main;
         try {
             ast::Program prog;
@@ -112,9 +147,11 @@ int Interpreter::prompt(std::FILE* in) {
             continue;
         }
         pending.clear();
-        execute(*main, "<stdin>");
+        try {
+            execute(*main, "<stdin>");
+        } catch (QuitProgram&) {
+        }
     }
-    std::free(line);
     std::fputs("\n", out_);
     return kOk;
 }

@@ -2,6 +2,7 @@
 // errors the way the command line promises (status 0, 1 or 2).
 #pragma once
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -11,6 +12,11 @@
 namespace basic {
 
 enum ExitStatus { kOk = 0, kUncaught = 1, kCompileError = 2 };
+
+inline constexpr const char* kVersion = "kvbasic 0.2";
+
+// Reads one line for the prompt (without or with its newline); false at the end.
+using LineReader = std::function<bool(const char* prompt, std::string& line)>;
 
 class Interpreter {
 public:
@@ -26,8 +32,10 @@ public:
     // fileName appears in error reports.
     int run(std::string_view source, const std::string& fileName);
 
-    // The interactive prompt: reads until end of input.
+    // The interactive prompt: reads until end of input or Exit. help and
+    // help NAME show the reference; errors do not end it.
     int prompt(std::FILE* in);
+    int prompt(const LineReader& read);
 
     // Registered classes and declarations whose line contains filter (any case).
     void list(std::string_view filter);

@@ -1,5 +1,6 @@
 // kvbasic: runs BASIC-dialect programs that compute with the kvmath plugin.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -10,10 +11,14 @@
 #include <vector>
 
 #include "basic/Interpreter.h"
+#include "basic/Reference.h"
+
+#ifdef KV_HAVE_LIBEDIT
+#include <editline/readline.h>
+#endif
 
 namespace {
 
-constexpr const char* kVersion = "kvbasic 0.1";
 
 void usage(std::FILE* f) {
     std::fputs(
@@ -24,6 +29,8 @@ void usage(std::FILE* f) {
         "  -e CODE        run CODE; several -e join as lines\n"
         "  (no argument)  read a program from standard input; a prompt when it is a terminal\n"
         "  --list [TEXT]  print the registered classes and declarations (those containing TEXT)\n"
+        "  --help NAME    the reference entry of a function or method (kvSqrt, BigFloat.Str, Mid)\n"
+        "  --reference    the whole reference as Markdown (docs/reference.md)\n"
         "  --plugin PATH  load the plugin from PATH instead of libkvmath.so beside kvbasic\n"
         "  --help         this text\n"
         "  --version      the version\n"
@@ -54,15 +61,25 @@ int main(int argc, char** argv) {
     std::vector<std::string> code;
     std::vector<std::string> programArgs;
     bool list = false;
+    bool reference = false;
+    std::string helpTopic;
     std::string listFilter;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--help" || a == "-h") {
+            if (i + 1 < argc && argv[i + 1][0] != '-') {
+                helpTopic = argv[++i];
+                continue;
+            }
             usage(stdout);
             return 0;
         }
+        if (a == "--reference") {
+            reference = true;
+            continue;
+        }
         if (a == "--version") {
-            std::printf("%s\n", kVersion);
+            std::printf("%s\n", basic::kVersion);
             return 0;
         }
         if (a == "--plugin" || a == "-e") {
@@ -87,6 +104,15 @@ int main(int argc, char** argv) {
     if (!interp.loadPlugin(plugin, error)) return fail("cannot load the plugin: " + error, 1);
 
     interp.setArgs(programArgs);
+    if (!helpTopic.empty()) {
+        std::string text = basic::helpText(interp.runtime(), helpTopic);
+        std::fputs(text.c_str(), stdout);
+        return text.starts_with("no function") ? 1 : 0;
+    }
+    if (reference) {
+        std::fputs(basic::referenceMarkdown(interp.runtime()).c_str(), stdout);
+        return 0;
+    }
     if (list) {
         interp.list(listFilter);
         return 0;
@@ -102,7 +128,25 @@ int main(int argc, char** argv) {
         std::string src((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         return interp.run(src, file);
     }
-    if (isatty(0)) return interp.prompt(stdin);
+    if (isatty(0)) {
+#ifdef KV_HAVE_LIBEDIT
+        std::string history;
+        if (const char* home = std::getenv("HOME")) history = std::string(home) + "/.kvbasic_history";
+        if (!history.empty()) read_history(history.c_str());
+        int status = interp.prompt([](const char* p, std::string& line) {
+            char* s = readline(p);
+            if (!s) return false;
+            line = s;
+            if (*s) add_history(s);
+            std::free(s);
+            return true;
+        });
+        if (!history.empty()) write_history(history.c_str());
+        return status;
+#else
+        return interp.prompt(stdin);
+#endif
+    }
     std::string src((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
     return interp.run(src, "<stdin>");
 }

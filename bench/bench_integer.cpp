@@ -1,6 +1,7 @@
 // BigInteger next to GMP: product, quotient, decimal output and input,
-// factorial and integer square root at 10^2 to 10^5 decimal digits, in one
-// run, with the ratio kvmath / GMP (above 1: GMP is faster).
+// factorial, integer square root, GCD and extended GCD at 10^2 to 10^5
+// decimal digits, in one run, with the ratio kvmath / GMP (above 1: GMP is
+// faster). GCD rows are medians of alternating rounds.
 //
 // Operands are the same numbers on both sides (converted through raw limbs).
 // The quotient divides a 2n-digit number by an n-digit one; the factorial
@@ -10,6 +11,7 @@
 // usage: bench_integer [maxDigits]   (default 100000)
 #include <gmp.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -63,6 +65,23 @@ unsigned long factorialArgument(int digits) {
     double logSum = 0;
     while (logSum + std::log10(static_cast<double>(x + 1)) < digits) logSum += std::log10(static_cast<double>(++x));
     return x;
+}
+
+// Medians of five alternating rounds, for the slower operations where one
+// timing of each side would mostly measure the neighbours' load.
+struct Pair {
+    double ours, theirs;
+};
+template <class F, class G> Pair alternate(F&& ours, G&& theirs) {
+    constexpr int kRounds = 5;
+    double o[kRounds], t[kRounds];
+    for (int i = 0; i < kRounds; ++i) {
+        o[i] = timeIt(ours);
+        t[i] = timeIt(theirs);
+    }
+    std::sort(o, o + kRounds);
+    std::sort(t, t + kRounds);
+    return {o[kRounds / 2], t[kRounds / 2]};
 }
 
 bool same(const kv::BigInteger& ours, mpz_srcptr theirs) {
@@ -130,6 +149,22 @@ int main(int argc, char** argv) {
         theirs = timeIt([&] { mpz_sqrt(mr, mbig); });
         allSame &= same(r, mr);
         row("Sqrt", digits, ours, theirs);
+
+        {
+            kv::BigInteger gx{}, gy{};
+            mpz_t ms, mt;
+            mpz_inits(ms, mt, static_cast<mpz_ptr>(nullptr));
+            const Pair g = alternate([&] { kv::GreatestCommonDivisor(r, a, b); }, [&] { mpz_gcd(mr, ma, mb); });
+            allSame &= same(r, mr);
+            row("GCD", digits, g.ours, g.theirs);
+            const Pair x = alternate([&] { kv::ExtendedGCD(gx, gy, r, a, b); }, [&] { mpz_gcdext(mr, ms, mt, ma, mb); });
+            if (r.size < 0) r.size = -r.size;
+            allSame &= same(r, mr);
+            row("ExtGCD", digits, x.ours, x.theirs);
+            mpz_clears(ms, mt, static_cast<mpz_ptr>(nullptr));
+            kv::ReleaseInteger(gx);
+            kv::ReleaseInteger(gy);
+        }
 
         mpz_clears(ma, mb, mbig, mr, static_cast<mpz_ptr>(nullptr));
         for (kv::BigInteger* p : {&a, &b, &big, &r, &x}) kv::ReleaseInteger(*p);

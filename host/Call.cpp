@@ -100,6 +100,44 @@ Value fromSlot(const Slot& s, TypeKind k, bool widened) {
 
 constexpr std::size_t kMaxArgs = 32;
 
+// The register conventions of x86-64 (System V) and AArch64 give integer and
+// floating-point arguments separate sequences of registers (6 and 8 on x86-64,
+// 8 and 8 on AArch64), filled in order. A callee that takes fewer ignores the
+// rest, so one function type with six words and eight doubles calls every
+// binding whose arguments fit in registers. Narrow integers are passed widened
+// to 64 bits, which satisfies callees that assume either extension.
+#if (defined(__x86_64__) || defined(__aarch64__)) && !defined(_WIN32)
+constexpr bool kDirectCalls = true;
+#else
+constexpr bool kDirectCalls = false;
+#endif
+constexpr std::size_t kDirectWords = 6, kDirectDoubles = 8;
+using Word = std::uint64_t;
+using WordFn = Word (*)(Word, Word, Word, Word, Word, Word, double, double, double, double, double, double, double,
+                        double);
+using DoubleFn = double (*)(Word, Word, Word, Word, Word, Word, double, double, double, double, double, double,
+                            double, double);
+
+// A slot's value as a full register word, extended by the parameter's type.
+Word registerWord(const Slot& s, TypeKind k, bool byRef, const void* pointer) {
+    if (byRef) return reinterpret_cast<std::uintptr_t>(pointer);
+    switch (k) {
+    case TypeKind::Boolean: return s.u8;
+    case TypeKind::Integer:
+    case TypeKind::Int32: return static_cast<Word>(static_cast<std::int64_t>(s.i32));
+    case TypeKind::Int8: return static_cast<Word>(static_cast<std::int64_t>(s.i8));
+    case TypeKind::UInt8: return s.u8;
+    case TypeKind::Int16: return static_cast<Word>(static_cast<std::int64_t>(s.i16));
+    case TypeKind::UInt16: return s.u16;
+    case TypeKind::UInt32: return s.u32;
+    case TypeKind::Int64:
+    case TypeKind::UInt64: return s.u64;
+    case TypeKind::String:
+    case TypeKind::Object: return reinterpret_cast<std::uintptr_t>(s.p);
+    default: return 0;
+    }
+}
+
 bool isTwoObjectConvert(const MethodInfo& m) {
     return m.owner && m.sig.name == "Operator_Convert" && m.sig.params.empty() &&
            m.sig.result.kind == TypeKind::Object && m.sig.result.cls == m.owner &&
@@ -123,6 +161,19 @@ const Runtime::Impl::Prepared& Runtime::Impl::prepare(const MethodInfo& m) {
     if (p->twoObject) p->types.push_back(&ffi_type_pointer);
     for (const Param& prm : m.sig.params) p->types.push_back(prm.byRef ? &ffi_type_pointer : ffiType(prm.type.kind));
     ffi_type* result = p->twoObject ? &ffi_type_void : ffiType(m.sig.result.kind);
+    if (kDirectCalls) {
+        std::size_t words = 0, doubles = 0;
+        for (std::size_t k = 0; k < p->types.size(); ++k) {
+            if (p->types[k] == &ffi_type_double) {
+                ++doubles;
+                if (k < 32) p->floatMask[k / 8] |= static_cast<std::uint8_t>(1u << (k % 8));
+            } else {
+                ++words;
+            }
+        }
+        p->direct = words <= kDirectWords && doubles <= kDirectDoubles && p->types.size() <= 32;
+        p->doubleResult = result == &ffi_type_double;
+    }
     if (ffi_prep_cif(&p->cif, FFI_DEFAULT_ABI, static_cast<unsigned>(p->types.size()), result, p->types.data()) !=
         FFI_OK)
         std::abort();
@@ -178,7 +229,27 @@ CallResult Runtime::call(const MethodInfo& m, const ObjRef& receiver, std::vecto
     const std::size_t objectMark = rt.created.size(), stringMark = rt.createdStrings.size();
     ObjectHeader* savedPending = std::exchange(rt.pending, nullptr);
     Slot result{};
-    {
+    if (prep.direct) {
+        Word w[kDirectWords] = {};
+        double d[kDirectDoubles] = {};
+        std::size_t nw = 0, nd = 0;
+        for (std::size_t j = 0; j < k; ++j) {
+            if (prep.floatMask[j / 8] & (1u << (j % 8))) {
+                d[nd++] = slots[j].d;
+                continue;
+            }
+            const bool byRef = j >= first && m.sig.params[j - first].byRef;
+            const TypeKind kind = j >= first ? m.sig.params[j - first].type.kind : TypeKind::Object;
+            w[nw++] = registerWord(slots[j], kind, byRef, byRefPointers[j]);
+        }
+        CurrentGuard guard(&rt);
+        if (prep.doubleResult)
+            result.d = reinterpret_cast<DoubleFn>(m.impl)(w[0], w[1], w[2], w[3], w[4], w[5], d[0], d[1], d[2], d[3],
+                                                          d[4], d[5], d[6], d[7]);
+        else
+            result.widened = static_cast<ffi_arg>(reinterpret_cast<WordFn>(m.impl)(
+                w[0], w[1], w[2], w[3], w[4], w[5], d[0], d[1], d[2], d[3], d[4], d[5], d[6], d[7]));
+    } else {
         CurrentGuard guard(&rt);
         ffi_call(const_cast<ffi_cif*>(&prep.cif), FFI_FN(m.impl), &result, argv);
     }

@@ -365,10 +365,8 @@ ObjRef ObjRef::retain(ObjectHeader* p) {
     if (p) ++p->refs;
     return ObjRef(p);
 }
-ObjRef::ObjRef(const ObjRef& o) : p_(o.p_) {
-    if (p_) ++p_->refs;
-}
-ObjRef::~ObjRef() { releaseObject(p_); }
+void ObjRef::addRef(ObjectHeader* p) { ++p->refs; }
+void ObjRef::release(ObjectHeader* p) { releaseObject(p); }
 const ClassInfo* ObjRef::cls() const { return p_ ? p_->cls : nullptr; }
 std::string_view ObjRef::message() const { return p_ && p_->message ? std::string_view(p_->message) : std::string_view(); }
 void ObjRef::setMessage(std::string_view text) const {
@@ -386,10 +384,8 @@ StrRef StrRef::retain(StringObject* p) {
     if (p) ++p->refs;
     return StrRef(p);
 }
-StrRef::StrRef(const StrRef& o) : p_(o.p_) {
-    if (p_) ++p_->refs;
-}
-StrRef::~StrRef() { releaseString(p_); }
+void StrRef::addRef(StringObject* p) { ++p->refs; }
+void StrRef::release(StringObject* p) { releaseString(p); }
 std::string_view StrRef::bytes() const { return p_ ? std::string_view(p_->p + 1, p_->length) : std::string_view(); }
 std::uint32_t StrRef::encoding() const { return p_ ? static_cast<std::uint32_t>(p_->encoding) : 0; }
 

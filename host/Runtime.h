@@ -68,10 +68,11 @@ public:
     ObjRef() = default;
     explicit ObjRef(ObjectHeader* adopt) : p_(adopt) {}  // takes one reference
     static ObjRef retain(ObjectHeader* p);                // adds one reference
-    ObjRef(const ObjRef& o);
+    ObjRef(const ObjRef& o) : p_(o.p_) { if (p_) addRef(p_); }
     ObjRef(ObjRef&& o) noexcept : p_(o.p_) { o.p_ = nullptr; }
     ObjRef& operator=(ObjRef o) noexcept { std::swap(p_, o.p_); return *this; }
-    ~ObjRef();
+    // Values hold handles that are mostly empty: only a real one costs a call.
+    ~ObjRef() { if (p_) release(p_); }
     ObjectHeader* get() const { return p_; }
     explicit operator bool() const { return p_ != nullptr; }
     const ClassInfo* cls() const;
@@ -81,6 +82,8 @@ public:
     std::string_view message() const;
     void setMessage(std::string_view text) const;
 private:
+    static void addRef(ObjectHeader* p);
+    static void release(ObjectHeader* p);
     ObjectHeader* p_ = nullptr;
 };
 
@@ -89,15 +92,17 @@ public:
     StrRef() = default;
     explicit StrRef(StringObject* adopt) : p_(adopt) {}
     static StrRef retain(StringObject* p);
-    StrRef(const StrRef& o);
+    StrRef(const StrRef& o) : p_(o.p_) { if (p_) addRef(p_); }
     StrRef(StrRef&& o) noexcept : p_(o.p_) { o.p_ = nullptr; }
     StrRef& operator=(StrRef o) noexcept { std::swap(p_, o.p_); return *this; }
-    ~StrRef();
+    ~StrRef() { if (p_) release(p_); }
     StringObject* get() const { return p_; }
     explicit operator bool() const { return p_ != nullptr; }
     std::string_view bytes() const;  // empty for a null string
     std::uint32_t encoding() const;  // 0 when untagged
 private:
+    static void addRef(StringObject* p);
+    static void release(StringObject* p);
     StringObject* p_ = nullptr;
 };
 

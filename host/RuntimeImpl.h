@@ -34,6 +34,11 @@ struct Runtime::Impl {
         ffi_cif cif;
         std::vector<ffi_type*> types;
         bool twoObject = false;  // Operator_Convert() As BigFloat/BigComplex
+        // Called without libffi: every argument goes to the next integer or
+        // floating-point register, as the C calling convention assigns them.
+        bool direct = false;
+        bool doubleResult = false;
+        std::uint8_t floatMask[4] = {};  // bit k: argument k is a Double
     };
     std::unordered_map<const MethodInfo*, std::unique_ptr<Prepared>> prepared;
     // A loop calls the same few bindings over and over: spare them the map.

@@ -19,6 +19,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <utility>
+#include <vector>
+
+#include "integer/Limbs.h"
 
 #include "integer/MulDiv.h"
 #include "integer/Scratch.h"
@@ -27,8 +30,6 @@
 namespace kv {
 namespace {
 
-using limbs::w64::kGcdHalfWords;
-using limbs::w64::kHalfGcdBaseWords;
 
 // A record that releases itself; scratch for one recursion level.
 struct Rec {
@@ -61,35 +62,6 @@ struct Mat {
     }
 };
 
-// Bits sh to sh + 61 of x (x < 2^(sh + 62)).
-std::uint64_t bitsAt(const BigInteger& x, std::int64_t sh) {
-    const std::size_t n = Magnitude(x);
-    const auto w = static_cast<std::size_t>(sh / 32);
-    unsigned __int128 acc = 0;
-    for (std::size_t k = 3; k-- > 0;) acc = (acc << 32) | (w + k < n ? x.limbs[w + k] : 0);
-    return static_cast<std::uint64_t>(acc >> (sh % 32)) & ((std::uint64_t{1} << 62) - 1);
-}
-
-// r := c1*P + c2*Q or c1*P - c2*Q (then known to be >= 0), magnitudes; r
-// must be neither P nor Q.
-void combine(BigInteger& r, const BigInteger& P, std::uint64_t c1, const BigInteger& Q, std::uint64_t c2,
-             bool subtract) {
-    const std::size_t pn = Magnitude(P), qn = Magnitude(Q);
-    const std::size_t n = std::max(pn, qn) + 3;
-    r.size = static_cast<std::int32_t>(CheckedLimbCount(n));
-    Reserve(r);
-    __int128 acc = 0;
-    const __int128 a = static_cast<__int128>(c1), b = static_cast<__int128>(c2);
-    for (std::size_t i = 0; i < n; ++i) {
-        const __int128 pi = i < pn ? a * P.limbs[i] : 0;
-        const __int128 qi = i < qn ? b * Q.limbs[i] : 0;
-        acc += subtract ? pi - qi : pi + qi;
-        r.limbs[i] = static_cast<Limb>(acc);
-        acc >>= 32;
-    }
-    Normalize(r);
-}
-
 // dest := x*y + z*w for non-negative records.
 void dot(BigInteger& dest, const BigInteger& x, const BigInteger& y, const BigInteger& z, const BigInteger& w,
          BigInteger& t1, BigInteger& t2) {
@@ -120,7 +92,7 @@ void multiplyInto(Mat& M, const Mat& K) {
     std::swap(M.m22.v, b.v);
 }
 
-// (A, B) := K^-1 (A, B) = (k22 A - k12 B, k11 B - k21 A), known non-negative.
+// (A, B) := K^-1 (A, B) = (k22 A - k12 B, k11 B - k21 A).
 void applyInverse(BigInteger& A, BigInteger& B, const Mat& K) {
     Rec t1, t2, a, b;
     Multiply(t1, K.m22, A);
@@ -166,38 +138,225 @@ bool exactStep(BigInteger& A, BigInteger& B, std::int64_t s, Mat& M) {
     return true;
 }
 
-// Lehmer's batches towards 2^s: quotients taken on the leading 62 bits, each
-// only as large as the error bounds of those bits allow.
-void reduceLehmer(BigInteger& A, BigInteger& B, std::int64_t s, Mat& M) {
-    M.setIdentity();
-    Rec t1, t2;
+// ---- Lehmer's reduction on 64-bit words ----
+// The pair and the rows of the matrix live in word arrays for the length of
+// one reduction; the batches are applied in place.
+using limbs::w64::Word;
+using Words = std::vector<Word, limbs::w64::DieAllocator<Word>>;
+
+struct Num {
+    Words w;
+    std::size_t n = 0;  // words in use, top one non-zero (0 for zero)
+    void reserve(std::size_t words) {
+        if (w.size() < words) w.resize(words);
+    }
+    void setWord(Word v) {
+        reserve(1);
+        w[0] = v;
+        n = v ? 1 : 0;
+    }
+    void trim() {
+        while (n && !w[n - 1]) --n;
+    }
+    std::int64_t bitLength() const {
+        return n ? 64 * static_cast<std::int64_t>(n - 1) + std::bit_width(w[n - 1]) : 0;
+    }
+    void fromRecord(const BigInteger& x, std::size_t extra) {
+        const std::size_t limbs = Magnitude(x);
+        const std::size_t words = (limbs + 1) / 2;
+        reserve(words + extra);
+        if (words) w[words - 1] = 0;
+        limbs::copyBytes(w.data(), x.limbs, limbs * sizeof(Limb));
+        n = words;
+        trim();
+    }
+    void toRecord(BigInteger& x) const {
+        static_assert(sizeof(Word) == 2 * sizeof(Limb));
+        AssignLimbs(x, reinterpret_cast<const Limb*>(w.data()), 2 * n, false);
+    }
+};
+
+int compare(const Num& a, const Num& b) {
+    if (a.n != b.n) return a.n < b.n ? -1 : 1;
+    return limbs::w64::cmp(a.w.data(), b.w.data(), a.n);
+}
+
+// Bits sh to sh + 61 of x.
+std::uint64_t wordBitsAt(const Num& x, std::int64_t sh) {
+    const auto i = static_cast<std::size_t>(sh / 64);
+    const unsigned r = static_cast<unsigned>(sh % 64);
+    unsigned __int128 acc = 0;
+    if (i + 1 < x.n) acc = static_cast<unsigned __int128>(x.w[i + 1]) << 64;
+    if (i < x.n) acc |= x.w[i];
+    return static_cast<std::uint64_t>(acc >> r) & ((std::uint64_t{1} << 62) - 1);
+}
+
+// (A, B) := (k22 A - k12 B, k11 B - k21 A), both known non-negative.
+void applyWords(Num& A, Num& B, std::uint64_t k11, std::uint64_t k12, std::uint64_t k21, std::uint64_t k22) {
+    const std::size_t n = std::max(A.n, B.n);
+    A.reserve(n);
+    B.reserve(n);
+    __int128 ca = 0, cb = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const Word a = i < A.n ? A.w[i] : 0, b = i < B.n ? B.w[i] : 0;
+        ca += static_cast<__int128>(static_cast<unsigned __int128>(k22) * a) -
+              static_cast<__int128>(static_cast<unsigned __int128>(k12) * b);
+        cb += static_cast<__int128>(static_cast<unsigned __int128>(k11) * b) -
+              static_cast<__int128>(static_cast<unsigned __int128>(k21) * a);
+        A.w[i] = static_cast<Word>(ca);
+        B.w[i] = static_cast<Word>(cb);
+        ca >>= 64;
+        cb >>= 64;
+    }
+    A.n = B.n = n;
+    A.trim();
+    B.trim();
+}
+
+// A row (r1, r2) of the matrix: (r1, r2) := (k11 r1 + k21 r2, k12 r1 + k22 r2).
+void rowWords(Num& r1, Num& r2, std::uint64_t k11, std::uint64_t k12, std::uint64_t k21, std::uint64_t k22) {
+    const std::size_t n = std::max(r1.n, r2.n) + 1;
+    r1.reserve(n);
+    r2.reserve(n);
+    unsigned __int128 c1 = 0, c2 = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const Word a = i < r1.n ? r1.w[i] : 0, b = i < r2.n ? r2.w[i] : 0;
+        c1 += static_cast<unsigned __int128>(k11) * a;
+        c1 += static_cast<unsigned __int128>(k21) * b;
+        c2 += static_cast<unsigned __int128>(k12) * a;
+        c2 += static_cast<unsigned __int128>(k22) * b;
+        r1.w[i] = static_cast<Word>(c1);
+        r2.w[i] = static_cast<Word>(c2);
+        c1 >>= 64;
+        c2 >>= 64;
+    }
+    r1.n = r2.n = n;
+    r1.trim();
+    r2.trim();
+}
+
+// r += q * c.
+void addProduct(Num& r, const Num& q, const Num& c, Words& tmp) {
+    if (!q.n || !c.n) return;
+    const std::size_t pn = q.n + c.n;
+    if (tmp.size() < pn) tmp.resize(pn);
+    if (q.n >= c.n) limbs::w64::mul(tmp.data(), q.w.data(), q.n, c.w.data(), c.n);
+    else limbs::w64::mul(tmp.data(), c.w.data(), c.n, q.w.data(), q.n);
+    const std::size_t n = std::max(r.n, pn) + 1;
+    r.reserve(n);
+    for (std::size_t i = r.n; i < n; ++i) r.w[i] = 0;
+    limbs::w64::add(r.w.data(), r.w.data(), n, tmp.data(), pn);
+    r.n = n;
+    r.trim();
+}
+
+// The rows that follow the pair: (A0, B0) = M (A, B) with M = [[r11, r12],
+// [r21, r22]]; either row may be absent.
+struct Rows {
+    Num* r11 = nullptr;
+    Num* r12 = nullptr;
+    Num* r21 = nullptr;
+    Num* r22 = nullptr;
+};
+
+struct WordScratch {
+    Num q, r, t;
+    Words tmp;
+};
+
+// One exact step: the larger X loses q times the smaller Y, the largest q
+// that keeps it at or above 2^s (s < 0: the remainder). False when no step
+// is possible.
+bool exactWordStep(Num& A, Num& B, std::int64_t s, Rows& rows, WordScratch& w) {
+    const bool aLarger = compare(A, B) >= 0;
+    Num& X = aLarger ? A : B;
+    const Num& Y = aLarger ? B : A;
+    if (!Y.n) return false;
+    Num& T = w.t;
+    T.reserve(X.n);
+    limbs::copyBytes(T.w.data(), X.w.data(), X.n * sizeof(Word));
+    T.n = X.n;
+    if (s >= 0) {
+        // X - Y < 2^s: no step keeps X at or above 2^s.
+        Num& D = w.r;
+        D.reserve(X.n);
+        limbs::w64::sub(D.w.data(), X.w.data(), X.n, Y.w.data(), Y.n);
+        D.n = X.n;
+        D.trim();
+        if (D.bitLength() <= s) return false;
+        const auto wi = static_cast<std::size_t>(s / 64);
+        limbs::w64::sub_1(T.w.data() + wi, T.w.data() + wi, T.n - wi, Word{1} << (s % 64));
+        T.trim();
+    }
+    w.q.reserve(T.n - Y.n + 1);
+    w.r.reserve(Y.n);
+    limbs::w64::divrem(w.q.w.data(), w.r.w.data(), T.w.data(), T.n, Y.w.data(), Y.n);
+    w.q.n = T.n - Y.n + 1;
+    w.q.trim();
+    limbs::copyBytes(X.w.data(), w.r.w.data(), Y.n * sizeof(Word));
+    X.n = Y.n;
+    X.trim();
+    if (s >= 0) {
+        const auto wi = static_cast<std::size_t>(s / 64);
+        X.reserve(std::max(X.n, wi + 1) + 1);
+        for (std::size_t i = X.n; i < X.w.size(); ++i) X.w[i] = 0;
+        limbs::w64::add_1(X.w.data() + wi, X.w.data() + wi, X.w.size() - wi, Word{1} << (s % 64));
+        X.n = X.w.size();
+        X.trim();
+    }
+    // The column of X gains q times the column of Y.
+    if (aLarger) {
+        if (rows.r11) addProduct(*rows.r12, w.q, *rows.r11, w.tmp);
+        if (rows.r21) addProduct(*rows.r22, w.q, *rows.r21, w.tmp);
+    } else {
+        if (rows.r11) addProduct(*rows.r11, w.q, *rows.r12, w.tmp);
+        if (rows.r21) addProduct(*rows.r21, w.q, *rows.r22, w.tmp);
+    }
+    return true;
+}
+
+// num / den for 0 < den <= num < 2^63; most quotients are small.
+std::int64_t smallQuotient(std::int64_t num, std::int64_t den) {
+    if ((num >> 2) >= den) return num / den;
+    std::int64_t q = 1;
+    for (num -= den; num >= den; num -= den) ++q;
+    return q;
+}
+
+// Lehmer's reduction of A, B > 0 in words: towards 2^s (both stay at or above
+// it; stops when no step can keep them so), or for s < 0 until one is zero.
+// Quotients come from the leading 62 bits, each as large as the error bounds
+// of those bits allow.
+void lehmerWords(Num& A, Num& B, std::int64_t s, Rows& rows, WordScratch& w) {
     for (;;) {
-        const std::int64_t n = std::max(bits(A), bits(B));
-        // A quotient too large for the leading bits needs a division.
-        if (n - std::min(bits(A), bits(B)) > 30) {
-            if (!exactStep(A, B, s, M)) return;
+        if (!A.n || !B.n) return;
+        const std::int64_t na = A.bitLength(), nb = B.bitLength();
+        const std::int64_t n = std::max(na, nb);
+        if (n - std::min(na, nb) > 30) {  // a quotient too large for the leading bits
+            if (!exactWordStep(A, B, s, rows, w)) return;
             continue;
         }
         const std::int64_t sh = std::max<std::int64_t>(0, n - 62);
-        // Both stay above L * 2^sh >= 2^s (L >= 1).
-        const std::int64_t L = s > sh ? std::int64_t{1} << (s - sh) : 1;
-        const std::int64_t x0 = static_cast<std::int64_t>(bitsAt(A, sh)), y0 = static_cast<std::int64_t>(bitsAt(B, sh));
+        // Both stay at or above L * 2^sh (>= 2^s).
+        const std::int64_t L = s < 0 ? 0 : s > sh ? std::int64_t{1} << (s - sh) : 1;
         // x = k22 x0 - k12 y0 and y = k11 y0 - k21 x0 approximate A and B in
-        // units of 2^sh: A lies in (x - k12, x + k22), B in (y - k21, y + k11).
-        std::int64_t x = x0, y = y0, k11 = 1, k12 = 0, k21 = 0, k22 = 1;
+        // units of 2^sh: A is at least x - k12, B at least y - k21; below
+        // them by less than k22 and k11.
+        std::int64_t x = static_cast<std::int64_t>(wordBitsAt(A, sh)), y = static_cast<std::int64_t>(wordBitsAt(B, sh));
+        std::int64_t k11 = 1, k12 = 0, k21 = 0, k22 = 1;
         int steps = 0;
         for (;;) {
             if (x >= y) {
                 const std::int64_t num = x - k12 - L, den = y + k11;
                 if (num < den) break;
-                const std::int64_t q = num / den;
+                const std::int64_t q = smallQuotient(num, den);
                 x -= q * y;
                 k12 += q * k11;
                 k22 += q * k21;
             } else {
                 const std::int64_t num = y - k21 - L, den = x + k22;
                 if (num < den) break;
-                const std::int64_t q = num / den;
+                const std::int64_t q = smallQuotient(num, den);
                 y -= q * x;
                 k11 += q * k12;
                 k21 += q * k22;
@@ -205,25 +364,36 @@ void reduceLehmer(BigInteger& A, BigInteger& B, std::int64_t s, Mat& M) {
             ++steps;
         }
         if (steps == 0) {
-            if (!exactStep(A, B, s, M)) return;
+            if (!exactWordStep(A, B, s, rows, w)) return;
             continue;
         }
-        combine(t1, A, static_cast<std::uint64_t>(k22), B, static_cast<std::uint64_t>(k12), true);
-        combine(t2, B, static_cast<std::uint64_t>(k11), A, static_cast<std::uint64_t>(k21), true);
-        std::swap(A, t1.v);
-        std::swap(B, t2.v);
-        // M := M K, column by column.
-        Rec a, b;
-        combine(a, M.m11, static_cast<std::uint64_t>(k11), M.m12, static_cast<std::uint64_t>(k21), false);
-        combine(b, M.m11, static_cast<std::uint64_t>(k12), M.m12, static_cast<std::uint64_t>(k22), false);
-        std::swap(M.m11.v, a.v);
-        std::swap(M.m12.v, b.v);
-        combine(a, M.m21, static_cast<std::uint64_t>(k11), M.m22, static_cast<std::uint64_t>(k21), false);
-        combine(b, M.m21, static_cast<std::uint64_t>(k12), M.m22, static_cast<std::uint64_t>(k22), false);
-        std::swap(M.m21.v, a.v);
-        std::swap(M.m22.v, b.v);
-        M.identity = false;
+        const auto u11 = static_cast<std::uint64_t>(k11), u12 = static_cast<std::uint64_t>(k12),
+                   u21 = static_cast<std::uint64_t>(k21), u22 = static_cast<std::uint64_t>(k22);
+        applyWords(A, B, u11, u12, u21, u22);
+        if (rows.r11) rowWords(*rows.r11, *rows.r12, u11, u12, u21, u22);
+        if (rows.r21) rowWords(*rows.r21, *rows.r22, u11, u12, u21, u22);
     }
+}
+
+// Lehmer's reduction towards 2^s of the records A, B; M gets its matrix.
+void reduceLehmer(BigInteger& A, BigInteger& B, std::int64_t s, Mat& M) {
+    static WordScratch w;
+    static Num a, b, r11, r12, r21, r22;
+    a.fromRecord(A, 1);
+    b.fromRecord(B, 1);
+    r11.setWord(1);
+    r12.setWord(0);
+    r21.setWord(0);
+    r22.setWord(1);
+    Rows rows{&r11, &r12, &r21, &r22};
+    lehmerWords(a, b, s, rows, w);
+    a.toRecord(A);
+    b.toRecord(B);
+    r11.toRecord(M.m11);
+    r12.toRecord(M.m12);
+    r21.toRecord(M.m21);
+    r22.toRecord(M.m22);
+    M.identity = r12.n == 0 && r21.n == 0;
 }
 
 // Reduces A, B (both >= 2^s, the larger below 2^(2s)) towards 2^s in place;
@@ -237,7 +407,7 @@ void halfGcd(BigInteger& A, BigInteger& B, std::int64_t s, Mat& M) {
         const std::int64_t n = std::max(bits(A), bits(B));
         if (std::min(bits(A), bits(B)) <= s) return;
         const std::int64_t rest = n - s;
-        if (rest <= 64 * static_cast<std::int64_t>(kHalfGcdBaseWords)) {
+        if (rest <= 64 * static_cast<std::int64_t>(HalfGcdTuning().baseWords)) {
             Mat K;
             reduceLehmer(A, B, s, K);
             multiplyInto(M, K);
@@ -257,7 +427,20 @@ void halfGcd(BigInteger& A, BigInteger& B, std::int64_t s, Mat& M) {
             if (!exactStep(A, B, s, M)) return;
             continue;
         }
-        applyInverse(A, B, K);
+        // The top parts came back reduced; only the low parts still need
+        // the matrix: A = A1 2^p + a0 becomes A1' 2^p + (k22 a0 - k12 b0).
+        Rec a0, b0, t;
+        ShiftRight(t, A, static_cast<std::int32_t>(p));
+        ShiftLeft(t, t, static_cast<std::int32_t>(p));
+        SubtractSigned(a0, A, t);
+        ShiftRight(t, B, static_cast<std::int32_t>(p));
+        ShiftLeft(t, t, static_cast<std::int32_t>(p));
+        SubtractSigned(b0, B, t);
+        applyInverse(a0, b0, K);  // may leave either negative
+        ShiftLeft(A, A1, static_cast<std::int32_t>(p));
+        AddSigned(A, A, a0);
+        ShiftLeft(B, B1, static_cast<std::int32_t>(p));
+        AddSigned(B, B, b0);
         multiplyInto(M, K);
     }
 }
@@ -281,8 +464,37 @@ void divisionStep(BigInteger& u, BigInteger& v, BigInteger* su, BigInteger* sv) 
 
 } // namespace
 
+void LehmerGcd(BigInteger& g, BigInteger* sg, const BigInteger& u, const BigInteger& v, const BigInteger* su,
+               const BigInteger* sv) {
+    static WordScratch w;
+    static Num a, b, ra, rb;
+    a.fromRecord(u, 1);
+    b.fromRecord(v, 1);
+    Rows rows;
+    if (sg) {
+        // Multiples of p of opposite signs (su >= 0 >= sv) follow the pair as
+        // magnitudes: every step adds.
+        ra.fromRecord(*su, 1);
+        rb.fromRecord(*sv, 1);
+        rows.r21 = &rb;
+        rows.r22 = &ra;
+    }
+    lehmerWords(a, b, -1, rows, w);
+    const bool inA = a.n != 0;
+    (inA ? a : b).toRecord(g);
+    if (sg) {
+        (inA ? ra : rb).toRecord(*sg);
+        if (!inA) sg->size = -sg->size;
+    }
+}
+
+HalfGcdCrossovers& HalfGcdTuning() {
+    static HalfGcdCrossovers c{limbs::w64::kGcdHalfWords, limbs::w64::kHalfGcdBaseWords};
+    return c;
+}
+
 bool HalfGcdWorthIt(std::size_t uLimbs, std::size_t vLimbs) {
-    return std::min(uLimbs, vLimbs) > 2 * kGcdHalfWords;
+    return std::min(uLimbs, vLimbs) > 2 * HalfGcdTuning().halfWords;
 }
 
 void HalfGcdReduce(BigInteger& u, BigInteger& v, BigInteger* su, BigInteger* sv) {

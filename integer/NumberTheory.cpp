@@ -107,8 +107,12 @@ EuclidBatch lehmerBatch(const BigInteger& p, const BigInteger& q) {
     for (;;) {
         const __int128 yc = y + m.c, yd = y + m.d, xa = x + m.a, xb = x + m.b;
         if (yc <= 0 || yd <= 0 || xa < 0 || xb < 0) break;
-        const __int128 quotient = xa / yc;
-        if (quotient == 0 || quotient != xb / yd) break;
+        // The hardware's 64-bit divide rather than the 128-bit library
+        // routine; a batch ends before anything could outgrow it.
+        if ((xa | xb) >> 63) break;
+        using U = std::uint64_t;
+        const __int128 quotient = static_cast<U>(xa) / static_cast<U>(yc);
+        if (quotient == 0 || quotient != static_cast<__int128>(static_cast<U>(xb) / static_cast<U>(yd))) break;
         const __int128 nextY = x - quotient * y;
         if (nextY < 0) break;
         const auto t = static_cast<Cofactor>(quotient);
@@ -195,11 +199,19 @@ void rootStartAbove(BigInteger& q, const BigInteger& P, std::int32_t n) {
 
 } // namespace
 
+// From here on both GCDs work on 64-bit words (and the extended one
+// normalizes its cofactor); below, the record loops are as fast.
+constexpr std::size_t kWordGcdLimbs = 3;
+
 void GreatestCommonDivisor(BigInteger& dest, const BigInteger& a, const BigInteger& b) {
     static ScratchInteger p, q;
     CopyIntegerReserve(p, magnitude(a));
     CopyIntegerReserve(q, magnitude(b));
-    HalfGcdReduce(p, q, nullptr, nullptr);
+    if (std::min(Magnitude(p), Magnitude(q)) >= kWordGcdLimbs) {
+        HalfGcdReduce(p, q, nullptr, nullptr);
+        LehmerGcd(dest, nullptr, p, q, nullptr, nullptr);
+        return;
+    }
     euclid(p, q);
     CopyInteger(dest, p);
 }
@@ -219,8 +231,7 @@ int fastCofactors(BigInteger& x, BigInteger& y, BigInteger& g, const BigInteger&
     SetFromInt32(su, 1);
     SetFromInt32(sv, 0);
     HalfGcdReduce(u, v, &su.v, &sv.v);
-    euclid(u, v, &sv, &su);
-    CopyInteger(g, u);
+    LehmerGcd(g, &su.v, u, v, &su.v, &sv.v);
     DivRem(qg, r, q, g);
     if (qg.v.size == 1 && qg.v.limbs[0] <= 2) {
         SetFromInt32(x, qg.v.limbs[0] == 1 ? 0 : 1);
@@ -253,7 +264,7 @@ void ExtendedGCD(BigInteger& x, BigInteger& y, BigInteger& g, const BigInteger& 
     CopyIntegerReserve(u, magnitude(a));
     CopyIntegerReserve(v, magnitude(b));
     std::uint64_t steps;
-    if (HalfGcdWorthIt(Magnitude(u), Magnitude(v))) {
+    if (std::min(Magnitude(u), Magnitude(v)) >= kWordGcdLimbs) {
         // A smaller |a| costs Euclid one step that swaps the pair.
         const bool swapped = CompareMagnitude(u, v) < 0;
         if (swapped) std::swap(u.v, v.v);

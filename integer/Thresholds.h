@@ -18,7 +18,7 @@ inline constexpr std::size_t kDivDcThreshold = 48;          // schoolbook divisi
 inline constexpr std::size_t kDivNewtonThreshold = 40000;    // divide-and-conquer below
 inline constexpr std::size_t kRadixDcThreshold = 40;        // quadratic conversion below
 inline constexpr std::size_t kRadixReciprocalWords = 600;   // cached reciprocals of powers from here
-inline constexpr std::size_t kGcdHalfWords = 100;          // Lehmer's GCD below
+inline constexpr std::size_t kGcdHalfWords = 150;          // Lehmer's GCD below
 inline constexpr std::size_t kHalfGcdBaseWords = 40;       // Lehmer's batches inside the half-GCD below
 
 // Record-level crossovers, in 32-bit limbs: below them the straightforward

@@ -6,8 +6,12 @@
 #include <cstdlib>
 #include <string>
 
+#include <filesystem>
+#include <fstream>
+
 #include "basic/Interpreter.h"
 #include "basic/Parser.h"
+#include "basic/Reference.h"
 
 namespace {
 
@@ -402,4 +406,52 @@ TEST(BasicLimits, DeepNestingIsASyntaxErrorAndLongChainsRun) {
     std::string rec = "Function F(n As Integer) As Integer\nIf n = 0 Then Return 0\nReturn n" + repeat(" + 0", 100) +
                       " + F(n - 1)" + repeat(" + 0", 100) + "\nEnd Function\nPrint F(50)";
     EXPECT_EQ(run(rec).out, "1275\n");
+}
+
+// Every declaration of the plugin, registered yet or not (the lists are the
+// complete catalogue), has a reference entry.
+TEST(BasicReference, EveryDeclarationHasAnEntry) {
+    std::vector<std::string> missing;
+    std::size_t seen = 0;
+    for (const auto& f : std::filesystem::directory_iterator(KV_DECLARATIONS_DIR)) {
+        std::string file = f.path().filename().string();
+        if (f.path().extension() != ".txt") continue;
+        // class-BigInteger.txt: methods of BigInteger; global-N-X.txt: global functions
+        std::string owner = file.starts_with("class-") ? file.substr(6, file.size() - 10) : "";
+        std::ifstream in(f.path());
+        for (std::string line; std::getline(in, line);) {
+            if (line.empty()) continue;
+            ++seen;
+            if (!basic::referenceFor(owner, line)) missing.push_back((owner.empty() ? "" : owner + ".") + line);
+        }
+    }
+    EXPECT_GT(seen, 500u);
+    std::string list;
+    for (auto& m : missing) list += "  " + m + "\n";
+    EXPECT_TRUE(missing.empty()) << missing.size() << " declarations without an entry:\n" << list;
+}
+
+TEST(BasicReference, HelpShowsEntriesAndBuiltins) {
+    basic::Interpreter in(stdout, stderr);
+    std::string why;
+    ASSERT_TRUE(in.loadPlugin(KV_PLUGIN_PATH, why)) << why;
+    std::string h = basic::helpText(in.runtime(), "kvPowerMod");
+    EXPECT_NE(h.find("kvPowerMod("), std::string::npos) << h;
+    EXPECT_NE(h.find("2^k"), std::string::npos) << h;
+    EXPECT_NE(basic::helpText(in.runtime(), "mid").find("Mid(s, start, n)"), std::string::npos);
+    EXPECT_EQ(basic::helpText(in.runtime(), "NoSuchThing").rfind("no function or method named", 0), 0u);
+}
+
+TEST(BasicPrompt, BannerHelpAndExit) {
+    Outcome r = run("help\nhelp kvGCD\nhelp Nope\nPrint 1\nPrint (\nexit\nPrint 2\n", true, KV_PLUGIN_PATH);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.rfind("kvbasic 0.2 with the kvmath plugin. Type help for help", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find("help NAME"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("kvGCD(x As BigInteger, y As BigInteger) As BigInteger\n    The greatest common divisor"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("no function or method named 'Nope'"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("> 1\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("expected an expression"), std::string::npos) << r.err;  // the error did not end it
+    EXPECT_EQ(r.out.find("2\n"), std::string::npos) << r.out;                    // Exit did
 }

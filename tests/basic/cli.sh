@@ -23,7 +23,7 @@ expect() {
   fi
 }
 
-expect version 0 "kvbasic 0.1" "" -- "$kv" --version
+expect version 0 "kvbasic 0.2" "" -- "$kv" --version
 expect help 0 "$("$kv" --help)" "" -- "$kv" --help
 [[ "$("$kv" --help)" == usage:* ]] || { echo "FAIL help text"; failures=$((failures + 1)); }
 
@@ -39,6 +39,16 @@ expect uncaught 1 "before" "kvbasic: uncaught NumException at -e:2: raised by Bo
   "$kv" --plugin "$fixture" -e 'Print "before"' -e 'Dim n As Num = Boom()' -e 'Print "after"'
 expect host-exception 1 "" "kvbasic: uncaught DivideByZeroException at -e:1" -- \
   "$kv" --plugin "$fixture" -e 'Print 1 \ 0'
+
+# program arguments, Quit's status, --help NAME
+argsbas=$(mktemp --suffix=.bas)
+printf 'Print UBound(Args()) + 1\nPrint "[" & Args()(1) & "]"\n' >"$argsbas"
+expect args 0 $'2\n[a b]' "" -- "$kv" --plugin "$fixture" "$argsbas" -x 'a b'
+rm -f "$argsbas"
+expect quit 4 "x" "" -- "$kv" --plugin "$fixture" -e 'Print "x"' -e 'Quit(4)' -e 'Print "y"'
+expect help-builtin 0 "Left(s, n): the first n characters of s (built-in)" "" -- "$kv" --plugin "$fixture" --help left
+expect help-unknown 1 "no function or method named 'nothing' (kvbasic --list shows them all)" "" -- "$kv" --help nothing
+"$kv" --help kvGCD | grep -q "greatest common divisor" || { echo "FAIL --help kvGCD"; failures=$((failures + 1)); }
 
 # --list [TEXT]
 expect list-filter 0 $'Num.Pick(x As INT16) As String\nNum.Pick(x As UINT16) As String' "" -- \

@@ -13,8 +13,9 @@ out="$build/fuzz-kvbasic"
 mkdir -p "$out/corpus"
 cxx=clang++
 command -v ccache >/dev/null && cxx="ccache clang++"
+cmake -DSRC_DIR="$root/docs/reference" -DOUT="$out/ReferenceText.cpp" -P "$root/basic/EmbedReference.cmake"
 objs=()
-for src in "$root"/basic/*.cpp "$root"/host/*.cpp "$root/tests/fuzz/fuzz_kvbasic.cpp"; do
+for src in "$root"/basic/*.cpp "$root"/host/*.cpp "$out/ReferenceText.cpp" "$root/tests/fuzz/fuzz_kvbasic.cpp"; do
   [ "$(basename "$src")" = main.cpp ] && continue
   obj="$out/$(basename "$src" .cpp).o"
   $cxx -std=c++20 -O1 -g -fsanitize=fuzzer-no-link,address,undefined -DKV_SANITIZE_BUILD -I"$root" -c "$src" -o "$obj"

@@ -92,6 +92,10 @@ TEST(HostCall, ParametersArriveInOrder) {
               Value::integer(0, TypeKind::Int64), Value::unsignedInt(0, TypeKind::UInt64), Value::real(0),
               Value::boolean(false), Value::string({}), Value::nil()});
     EXPECT_EQ(r.value.str.bytes(), "0 0 0 0 0 0 0 0 0 0  -1") << "null string and nil object";
+    r = call("", "Interleaved", {},
+             {Value::real(1), Value::integer(-2, TypeKind::Int16), Value::real(3), Value::object(b), Value::real(4),
+              Value::unsignedInt(255, TypeKind::UInt8)});
+    EXPECT_EQ(r.value.d, 1000 - 200 + 30 + 4 + 127.5 + 770000);
 }
 
 TEST(HostCall, ByRefSlotsAreWrittenBack) {

@@ -1,0 +1,201 @@
+// Measures the crossovers of the integer kernels on this machine and prints
+// integer/Thresholds.h with them. Each pair of neighbouring methods is timed
+// on random operands at sizes growing by about 15%, alternating the two
+// methods and keeping the median of three rounds (CPU time: the machine may
+// be shared); the crossover is the first size from which the faster method
+// wins three sizes running. The methods are called one level deep, so each
+// recursion below them still uses the thresholds compiled in, as the library
+// would once the new header is in.
+//
+// Squaring, the second-thread transform length and the record-level
+// crossovers are not measured and are printed as compiled.
+//
+// usage: tune_thresholds > integer/Thresholds.h
+#include <algorithm>
+#include <bit>
+#include <cstdio>
+#include <functional>
+#include <random>
+#include <vector>
+
+#include "Timing.h"
+
+#include "integer/BigInteger.h"
+#include "integer/HalfGcd.h"
+#include "integer/Limbs.h"
+#include "integer/NumberTheory.h"
+#include "integer/Thresholds.h"
+
+namespace {
+
+namespace w64 = kv::limbs::w64;
+using w64::Word;
+using Words = std::vector<Word>;
+
+std::mt19937_64 rng(2026);
+
+Words randomWords(std::size_t n) {
+    Words w(n);
+    for (Word& x : w) x = rng();
+    w[n - 1] |= Word{1} << 63;
+    return w;
+}
+
+// Seconds per call over about 20 ms.
+double quickTime(const std::function<void()>& f) {
+    int reps = 0;
+    const double start = bench::cpuNow();
+    double now;
+    do {
+        f();
+        ++reps;
+        now = bench::cpuNow();
+    } while (now - start < 0.02);
+    return (now - start) / reps;
+}
+
+// Whether `fast` beats `slow` at size n: medians of three alternating rounds.
+bool wins(const std::function<void()>& fast, const std::function<void()>& slow) {
+    double a[3], b[3];
+    for (int i = 0; i < 3; ++i) {
+        a[i] = quickTime(fast);
+        b[i] = quickTime(slow);
+    }
+    std::sort(a, a + 3);
+    std::sort(b, b + 3);
+    return a[1] < b[1];
+}
+
+// The first size in [lo, hi] from which `beats(n)` holds three sizes running;
+// hi when it never does.
+std::size_t crossover(std::size_t lo, std::size_t hi, const std::function<bool(std::size_t)>& beats) {
+    int run = 0;
+    std::size_t first = hi;
+    for (std::size_t n = lo; n <= hi; n = std::max(n + 1, n * 115 / 100)) {
+        if (beats(n)) {
+            if (run++ == 0) first = n;
+            if (run == 3) return first;
+        } else {
+            run = 0;
+        }
+    }
+    return hi;
+}
+
+using MulFn = void (*)(Word*, const Word*, std::size_t, const Word*, std::size_t);
+
+std::size_t mulCrossover(MulFn fast, MulFn slow, std::size_t lo, std::size_t hi) {
+    return crossover(lo, hi, [&](std::size_t n) {
+        const Words a = randomWords(n), b = randomWords(n);
+        Words r(2 * n);
+        return wins([&] { fast(r.data(), a.data(), n, b.data(), n); },
+                    [&] { slow(r.data(), a.data(), n, b.data(), n); });
+    });
+}
+
+using DivFn = void (*)(Word*, Word*, const Word*, std::size_t, const Word*, std::size_t);
+
+std::size_t divCrossover(DivFn fast, DivFn slow, std::size_t lo, std::size_t hi) {
+    return crossover(lo, hi, [&](std::size_t n) {
+        const Words a = randomWords(2 * n), d = randomWords(n);
+        Words q(n + 1), r(n);
+        return wins([&] { fast(q.data(), r.data(), a.data(), 2 * n, d.data(), n); },
+                    [&] { slow(q.data(), r.data(), a.data(), 2 * n, d.data(), n); });
+    });
+}
+
+// Two random records of n words for the GCD.
+struct GcdOperands {
+    kv::BigInteger a{}, b{}, g{};
+    explicit GcdOperands(std::size_t n) {
+        for (kv::BigInteger* x : {&a, &b}) {
+            const Words w = randomWords(n);
+            x->size = static_cast<std::int32_t>(2 * n);
+            kv::Reserve(*x);
+            std::copy_n(reinterpret_cast<const kv::Limb*>(w.data()), 2 * n, x->limbs);
+        }
+    }
+    ~GcdOperands() {
+        for (kv::BigInteger* x : {&a, &b, &g}) kv::ReleaseInteger(*x);
+    }
+    void run() { kv::GreatestCommonDivisor(g, a, b); }
+};
+
+} // namespace
+
+int main() {
+    const std::size_t karatsuba = mulCrossover(w64::mul_karatsuba, w64::mul_basecase, 8, 120);
+    const std::size_t toom3 = mulCrossover(w64::mul_toom3, w64::mul_karatsuba, 40, 600);
+    const std::size_t ntt = mulCrossover(w64::mul_ntt, w64::mul_toom3, 1000, 40000);
+    const std::size_t divDc = divCrossover(w64::divrem_dc, w64::divrem_schoolbook, 8, 400);
+    const std::size_t divNewton = divCrossover(w64::divrem_newton, w64::divrem_dc, 2000, 120000);
+
+    // The half-GCD against Lehmer's batches alone, then the size of the
+    // half-GCD's base case at a size well inside the half-GCD's range.
+    kv::HalfGcdCrossovers& tuning = kv::HalfGcdTuning();
+    const kv::HalfGcdCrossovers compiled = tuning;
+    const std::size_t gcdHalf = crossover(40, 2000, [&](std::size_t n) {
+        GcdOperands ops(n);
+        auto withHalf = [&] {  // one half-GCD step, then Lehmer
+            tuning.halfWords = n - 1;
+            ops.run();
+        };
+        auto lehmerOnly = [&] {
+            tuning.halfWords = n;
+            ops.run();
+        };
+        return wins(withHalf, lehmerOnly);
+    });
+    tuning.halfWords = compiled.halfWords;
+    std::size_t gcdBase = compiled.baseWords;
+    {
+        GcdOperands ops(4000);
+        double best = 1e300;
+        for (std::size_t base : {10, 15, 20, 30, 40, 60, 80, 120, 160, 240}) {
+            tuning.baseWords = base;
+            double t[3];
+            for (double& x : t) x = quickTime([&] { ops.run(); });
+            std::sort(t, t + 3);
+            if (t[1] < best) {
+                best = t[1];
+                gcdBase = base;
+            }
+        }
+        tuning.baseWords = compiled.baseWords;
+    }
+
+    std::printf(
+        "// Crossover sizes of the fast integer kernels, in 64-bit words, as measured\n"
+        "// by bench/tune_thresholds on the machine that built this header (process CPU\n"
+        "// time, medians of alternating rounds). Squaring, the second-thread length\n"
+        "// and the record-level crossovers are set by hand.\n"
+        "#pragma once\n"
+        "#include <cstddef>\n"
+        "#include <cstdint>\n\n"
+        "namespace kv::limbs::w64 {\n\n");
+    auto line = [](const char* name, std::size_t v, const char* note) {
+        std::printf("inline constexpr std::size_t %s = %zu;%s%s\n", name, v, *note ? "  // " : "", note);
+    };
+    line("kKaratsubaThreshold", karatsuba, "basecase below");
+    line("kSqrKaratsubaThreshold", w64::kSqrKaratsubaThreshold, "");
+    line("kToom3Threshold", toom3, "Karatsuba below");
+    line("kSqrToom3Threshold", w64::kSqrToom3Threshold, "");
+    line("kNttThreshold", ntt, "Toom-3 below");
+    line("kSqrNttThreshold", w64::kSqrNttThreshold, "");
+    std::printf("inline constexpr std::size_t kNttThreadThreshold = 1u << %d;  // transform length for a second thread\n",
+                std::countr_zero(w64::kNttThreadThreshold));
+    line("kDivDcThreshold", divDc, "schoolbook division below");
+    line("kDivNewtonThreshold", divNewton, "divide-and-conquer below");
+    line("kRadixDcThreshold", w64::kRadixDcThreshold, "quadratic conversion below");
+    line("kRadixReciprocalWords", w64::kRadixReciprocalWords, "cached reciprocals of powers from here");
+    line("kGcdHalfWords", gcdHalf, "Lehmer's GCD below");
+    line("kHalfGcdBaseWords", gcdBase, "Lehmer's batches inside the half-GCD below");
+    std::printf(
+        "\n// Record-level crossovers, in 32-bit limbs: below them the straightforward\n"
+        "// loops of the record layer are as fast.\n"
+        "inline constexpr std::size_t kSqrtLimbs = %zu;\n"
+        "inline constexpr std::uint32_t kFactorialArgument = %u;\n\n"
+        "} // namespace kv::limbs::w64\n",
+        w64::kSqrtLimbs, static_cast<unsigned>(w64::kFactorialArgument));
+    return 0;
+}

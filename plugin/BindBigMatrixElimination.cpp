@@ -1,0 +1,90 @@
+// BigMatrix: elimination, echelon forms, determinant, inverse, null space.
+#include "plugin/Binding.h"
+#include "rational/Elimination.h"
+
+namespace kv::plugin {
+namespace {
+
+BigMatrix& mat(void* object) { return rec<BigMatrix>(object); }
+
+void* GaussEliminate(void* self, std::int32_t* swapParity) {
+    if (!self) return nullptr;
+    return make<BigMatrix>([&](BigMatrix& r) {
+        std::int32_t parity;
+        eliminate(r, mat(self), parity);
+        if (swapParity) *swapParity = parity;
+    });
+}
+
+void* GaussEliminateModQ(void* self, double q) {
+    if (!self) return nullptr;
+    return make<BigMatrix>([&](BigMatrix& r) { eliminateModQ(r, mat(self), q); });
+}
+
+void* Reduce(void* self) {
+    if (!self) return nullptr;
+    return make<BigMatrix>([&](BigMatrix& r) { reduceDiagonal(r, mat(self)); });
+}
+
+void* ReduceRowEchelon(void* self) {
+    if (!self) return nullptr;
+    return make<BigMatrix>([&](BigMatrix& r) { eliminateAndReduce(r, mat(self)); });
+}
+
+void* Det(void* self) {
+    if (!self) return nullptr;
+    if (!MatrixIsSquare(mat(self))) return fail(Cls::BadInput);
+    return make<BigFraction>([&](BigFraction& r) { MatrixDeterminant(r, mat(self)); });
+}
+
+// A singular matrix gives the 1×1 zero matrix, nothing raised.
+void* Invert(void* self) {
+    if (!self) return nullptr;
+    if (!MatrixIsSquare(mat(self))) {
+        raise(Cls::BadInput);
+        return self;
+    }
+    return make<BigMatrix>([&](BigMatrix& r) {
+        if (!MatrixInverse(r, mat(self))) MatrixZero(r, 1, 1);
+    });
+}
+
+void* NullSpace(std::int32_t* numNV, void* reduced, void* x) {
+    if (!x || !reduced) return x;
+    return make<BigMatrix>([&](BigMatrix& r) {
+        const std::int32_t count = nullSpace(r, mat(reduced), mat(x));
+        if (numNV) *numNV = count;
+    });
+}
+
+void* NullSpaceModQ(std::int32_t* numNV, void* reduced, void* x, double q) {
+    if (!x || !reduced) return x;
+    return make<BigMatrix>([&](BigMatrix& r) {
+        const std::int32_t count = nullSpaceModQ(r, mat(reduced), mat(x), q);
+        if (numNV) *numNV = count;
+    });
+}
+
+const Bindings methods(Cls::BigMatrix, {
+    {"GaussEliminate(ByRef swapParity As Integer) As BigMatrix", GaussEliminate},
+    {"GaussEliminate(q As Double) As BigMatrix", GaussEliminateModQ},
+    {"Reduce() As BigMatrix", Reduce},
+    {"ReduceRowEchelon() As BigMatrix", ReduceRowEchelon},
+    {"Det() As BigFraction", Det},
+    {"Invert() As BigMatrix", Invert},
+});
+
+const Bindings globals(Table::BigMatrix, {
+    {"kvGaussEliminate(x As BigMatrix, ByRef swapParity As Integer) As BigMatrix", GaussEliminate},
+    {"kvGaussEliminate(x As BigMatrix, q As Double) As BigMatrix", GaussEliminateModQ},
+    {"kvReduce(x As BigMatrix) As BigMatrix", Reduce},
+    {"kvReduceRowEchelon(x As BigMatrix) As BigMatrix", ReduceRowEchelon},
+    {"kvDet(x As BigMatrix) As BigFraction", Det},
+    {"kvInvert(x As BigMatrix) As BigMatrix", Invert},
+    {"kvNullSpace(ByRef numNV As Integer, reduced As BigMatrix, x As BigMatrix) As BigMatrix", NullSpace},
+    {"kvNullSpace(ByRef numNV As Integer, reduced As BigMatrix, x As BigMatrix, q As Double) As BigMatrix",
+     NullSpaceModQ},
+});
+
+} // namespace
+} // namespace kv::plugin
