@@ -8,7 +8,11 @@
 // would once the new header is in.
 //
 // Squaring, the second-thread transform length and the record-level
-// crossovers are not measured and are printed as compiled.
+// crossovers are not measured and are printed as compiled. The
+// divide-and-conquer division consults the compiled threshold inside its own
+// recursion, so below it the two division methods time the same and that
+// crossover is only meaningful above the compiled value. On a loaded machine
+// the medians still wander: compare two runs before adopting a header.
 //
 // usage: tune_thresholds > integer/Thresholds.h
 #include <algorithm>

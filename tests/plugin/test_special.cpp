@@ -147,4 +147,36 @@ TEST(PluginSpecial, BetaExponentialIntegralAndKummer) {
     });
 }
 
+TEST(PluginSpecial, BesselFunctions) {
+    auto decl = [](const char* name) { return std::string("kv") + name + "(n As BigFloat, x As BigFloat) As BigFloat"; };
+    const std::string J = decl("BesselJ"), Y = decl("BesselY"), I = decl("BesselI"), K = decl("BesselK");
+    const std::string Jz = decl("BesselJzero"), Yz = decl("BesselYzero");
+    const std::string sj = decl("SphericalBesselJ"), sy = decl("SphericalBesselY");
+    Check({
+        {J.c_str(), {"0", "1"}, "0.7651976865579666", ""},
+        {J.c_str(), {"1", "50"}, "-0.09751182812517514", ""},
+        {J.c_str(), {"0", "-3"}, "-0.2600519549019334", ""},   // integer order: J_n(-x) = (-1)^n J_n(x)
+        {J.c_str(), {"0.5", "-3"}, "<nil>", "kvBadInputException"},
+        {J.c_str(), {"0", ""}, "<nil>", ""},
+        {J.c_str(), {"", "2"}, "2", ""},                        // a nil order returns x
+        {Y.c_str(), {"0", "1"}, "0.08825696421567696", ""},
+        {Y.c_str(), {"1", "0"}, "0", "kvPrecisionNotMetException"},
+        {Y.c_str(), {"1", "-2"}, "<nil>", "kvBadInputException"},
+        {I.c_str(), {"0", "1"}, "1.266065877752008", ""},
+        {K.c_str(), {"0", "1"}, "0.4210244382407083", ""},
+        {Jz.c_str(), {"0", "2"}, "2.404825557695773", ""},
+        {Jz.c_str(), {"0", "3.7"}, nullptr, "kvPrecisionNotMetException"},
+        {Yz.c_str(), {"0", "1"}, "0.8935769662791675", ""},
+        {sj.c_str(), {"1", "2.5"}, "0.4162129892754065", ""},
+        {sj.c_str(), {"0", "0"}, "1", ""},
+        {sy.c_str(), {"0", "0"}, nullptr, "kvPrecisionNotMetException"},
+        {sj.c_str(), {"0", "-1"}, nullptr, "kvPrecisionNotMetException"},
+    });
+    call(rt(), "", "kvSetPrecision(prec As Integer)", host::ObjRef(), {Value::integer(30)});
+    auto r = Call(J, {"0", "40.5"});  // Hankel's sums cannot reach 30 digits this close to 40
+    call(rt(), "", "kvSetPrecision(prec As Integer)", host::ObjRef(), {Value::integer(16)});
+    EXPECT_EQ(exceptionName(r), "kvPrecisionNotMetException");
+    EXPECT_TRUE(r.value.obj);
+}
+
 } // namespace

@@ -2,7 +2,9 @@
 // a batch of cases goes to one python process, each case an mpmath
 // expression in a, b, c (the exact values of BigFloat arguments) at a number
 // of digits; the answers come back with 25 extra digits and are compared with
-// our printed text within one unit of its last digit.
+// our printed text within one unit of its last digit. Expressions starting
+// with "gp:" go to PARI/GP instead (one gp process per batch): mpmath takes
+// tens of seconds for integer-order Y and K at 140 digits.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -37,8 +39,62 @@ struct OracleCase {
     std::vector<kv::Float> args;     // a, b, c
 };
 
+// PARI/GP's values of the "gp:" cases, in order.
+inline std::vector<std::string> gpValues(const std::vector<OracleCase>& cases) {
+    char inName[] = "/tmp/kvspecial_gpXXXXXX";
+    const int fd = mkstemp(inName);
+    EXPECT_GE(fd, 0);
+    close(fd);
+    {
+        std::ofstream in(inName);
+        const char* names[] = {"a", "b", "c"};
+        for (const auto& c : cases) {
+            in << "default(realprecision, " << c.digits + 40 << ");";
+            for (std::size_t i = 0; i < c.args.size() && i < 3; ++i) {
+                std::istringstream me(exactText(c.args[i].rec()));
+                std::string m, e;
+                me >> m >> e;
+                in << names[i] << "=" << m << "*2^(" << e << ");";
+            }
+            in << "print(" << c.expr.substr(3) << ")\n";
+        }
+    }
+    const std::string cmd = std::string("gp -q -f -D colors=no < ") + inName;
+    FILE* p = popen(cmd.c_str(), "r");
+    std::vector<std::string> out;
+    EXPECT_NE(p, nullptr);
+    if (p) {
+        std::string all;
+        char buf[1 << 16];
+        while (std::fgets(buf, sizeof buf, p)) all += buf;
+        EXPECT_EQ(pclose(p), 0) << "gp (PARI/GP) missing";
+        std::istringstream lines(all);
+        std::string line;
+        while (std::getline(lines, line)) {
+            std::string v;
+            for (char ch : line)
+                if (ch != ' ') v += ch == 'E' ? 'e' : ch;
+            out.push_back(v);
+        }
+    }
+    std::remove(inName);
+    EXPECT_EQ(out.size(), cases.size());
+    out.resize(cases.size(), "error");
+    return out;
+}
+
 // The values, in order; "error" where mpmath raised.
-inline std::vector<std::string> mpmathValues(const std::vector<OracleCase>& cases) {
+inline std::vector<std::string> mpmathValues(const std::vector<OracleCase>& all) {
+    std::vector<OracleCase> cases, gpCases;
+    for (const auto& c : all) (c.expr.rfind("gp:", 0) == 0 ? gpCases : cases).push_back(c);
+    if (!gpCases.empty()) {
+        const std::vector<std::string> gp = gpValues(gpCases);
+        const std::vector<std::string> mp = cases.empty() ? std::vector<std::string>() : mpmathValues(cases);
+        std::vector<std::string> merged;
+        std::size_t i = 0, j = 0;
+        for (const auto& c : all) merged.push_back(c.expr.rfind("gp:", 0) == 0 ? gp[j++] : mp[i++]);
+        return merged;
+    }
     char inName[] = "/tmp/kvspecial_inXXXXXX";
     const int fd = mkstemp(inName);
     EXPECT_GE(fd, 0);
