@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "complex/ComplexInternal.h"
+#include "floating/FloatToolkit.h"
 
 namespace kv {
 
@@ -47,7 +47,7 @@ void ComplexSub(BigComplex& r, const BigComplex& z, const BigComplex& w) {
 }
 
 void ComplexMul(BigComplex& r, const BigComplex& z, const BigComplex& w) {
-    static ScratchReal s, t, u, a;
+    Scratch<BigFloat> s, t, u, a;
     const bool zr = !FloatIsZero(z.re), zi = !FloatIsZero(z.im);
     const bool wr = !FloatIsZero(w.re), wi = !FloatIsZero(w.im);
     if (zr && zi && wr && wi) {
@@ -82,7 +82,7 @@ void ComplexMul(BigComplex& r, const BigComplex& z, const BigComplex& w) {
 }
 
 void ComplexDiv(BigComplex& r, const BigComplex& z, const BigComplex& w) {
-    static ScratchReal den, p, q, a, b;
+    Scratch<BigFloat> den, p, q, a, b;
     if (ComplexIsZero(w)) return ComplexSetZero(r);
     if (ComplexEquals(z, w)) {
         FloatFromDouble(r.re, 1.0);
@@ -171,7 +171,7 @@ void ComplexSub(BigComplex& r, double x, const BigComplex& z) {
 }
 
 void ComplexScale(BigComplex& r, const BigComplex& z, const BigFloat& x) {
-    static ScratchReal c;
+    Scratch<BigFloat> c;
     FloatCopy(c, x);  // x may be a part of r
     FloatMul(r.re, z.re, c);
     FloatMul(r.im, z.im, c);
@@ -182,21 +182,21 @@ void ComplexScale(BigComplex& r, const BigComplex& z, double x) {
 }
 
 void ComplexDiv(BigComplex& r, const BigFloat& x, const BigComplex& z) {
-    static ScratchComplex c;
+    Scratch<BigComplex> c;
     if (ComplexIsZero(z)) return ComplexSetZero(r);
     FloatCopy(c.v.re, x);
     FloatSetZero(c.v.im);
     ComplexDiv(r, c, z);
 }
 void ComplexDiv(BigComplex& r, double x, const BigComplex& z) {
-    static ScratchComplex c;
+    Scratch<BigComplex> c;
     if (ComplexIsZero(z)) return ComplexSetZero(r);
     FloatFromDouble(c.v.re, x);
     FloatSetZero(c.v.im);
     ComplexDiv(r, c, z);
 }
 void ComplexDiv(BigComplex& r, const BigInteger& x, const BigComplex& z) {
-    static ScratchComplex c;
+    Scratch<BigComplex> c;
     if (ComplexIsZero(z)) return ComplexSetZero(r);
     FloatFromInteger(c.v.re, x);
     FloatSetZero(c.v.im);

@@ -16,6 +16,9 @@ struct BigComplex {
 
 void ComplexRelease(BigComplex& z);
 void ComplexSetZero(BigComplex& z);
+// For Scratch<BigComplex> (integer/Scratch.h).
+inline void ZeroRecord(BigComplex& z) { ComplexSetZero(z); }
+inline void ReleaseRecord(BigComplex& z) { ComplexRelease(z); }
 void ComplexCopy(BigComplex& dest, const BigComplex& src);  // exact
 inline bool ComplexIsZero(const BigComplex& z) { return FloatIsZero(z.re) && FloatIsZero(z.im); }
 // Exact, part by part.

@@ -116,6 +116,9 @@ bool LaguerreRoot(const BigComplex* a, std::int32_t n, BigComplex& x, const BigF
         Complex gp = G + sq;
         const Complex gm = G - sq;
         if (absOf(gp) < absOf(gm)) gp = gm;
+        // No step can be taken (p' and p'' vanish where p does not, as for a
+        // zero leading coefficient): this start has failed, it has not converged.
+        if (gp.isZero()) break;
         const Complex x1 = xv - nc / gp;
         if (x1 == xv) {
             ok = true;

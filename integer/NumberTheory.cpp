@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include "integer/HalfGcd.h"
 #include "integer/MulDiv.h"
@@ -203,8 +204,30 @@ void rootStartAbove(BigInteger& q, const BigInteger& P, std::int32_t n) {
 // normalizes its cofactor); below, the record loops are as fast.
 constexpr std::size_t kWordGcdLimbs = 3;
 
+namespace {
+
+// Magnitudes of at most two limbs, as one machine word.
+bool fitsWord(const BigInteger& x) { return std::abs(x.size) <= 2; }
+std::uint64_t wordOf(const BigInteger& x) {
+    const std::int32_t n = std::abs(x.size);
+    return n == 0 ? 0 : n == 1 ? x.limbs[0] : (std::uint64_t{x.limbs[1]} << 32) | x.limbs[0];
+}
+void setWide(BigInteger& r, __int128 v) {
+    const bool negative = v < 0;
+    SetFromUInt64(r, static_cast<std::uint64_t>(negative ? -v : v));
+    if (negative) r.size = -r.size;
+}
+
+} // namespace
+
 void GreatestCommonDivisor(BigInteger& dest, const BigInteger& a, const BigInteger& b) {
     static ScratchInteger p, q;
+    if (fitsWord(a) && fitsWord(b)) {
+        std::uint64_t u = wordOf(a), v = wordOf(b);
+        while (v) u = std::exchange(v, u % v);
+        SetFromUInt64(dest, u);
+        return;
+    }
     CopyIntegerReserve(p, magnitude(a));
     CopyIntegerReserve(q, magnitude(b));
     if (std::min(Magnitude(p), Magnitude(q)) >= kWordGcdLimbs) {
@@ -264,7 +287,20 @@ void ExtendedGCD(BigInteger& x, BigInteger& y, BigInteger& g, const BigInteger& 
     CopyIntegerReserve(u, magnitude(a));
     CopyIntegerReserve(v, magnitude(b));
     std::uint64_t steps;
-    if (std::min(Magnitude(u), Magnitude(v)) >= kWordGcdLimbs) {
+    if (fitsWord(u) && fitsWord(v)) {
+        // Euclid's own steps in machine words; the cofactors stay below 2^64.
+        std::uint64_t U = wordOf(u), V = wordOf(v);
+        __int128 A = 0, A1 = 1, B = 1, B1 = 0;
+        for (steps = 0; V; ++steps) {
+            const std::uint64_t t = U / V;
+            U = std::exchange(V, U - t * V);
+            A1 = std::exchange(A, A1 - static_cast<__int128>(t) * A);
+            B1 = std::exchange(B, B1 - static_cast<__int128>(t) * B);
+        }
+        SetFromUInt64(u, U);
+        setWide(X1, A1);
+        setWide(Y1, B1);
+    } else if (std::min(Magnitude(u), Magnitude(v)) >= kWordGcdLimbs) {
         // A smaller |a| costs Euclid one step that swaps the pair.
         const bool swapped = CompareMagnitude(u, v) < 0;
         if (swapped) std::swap(u.v, v.v);

@@ -5,6 +5,7 @@
 
 #include "complex/ComplexVector.h"
 #include "complex/PolyRoots.h"
+#include "complex/PolyText.h"
 #include "plugin/Binding.h"
 
 namespace kv::plugin {
@@ -67,6 +68,45 @@ bool FindPolyRoots_(void* root, void* P, void* coeff, std::int32_t n, bool round
     return FindPolyRoots(V(root).components, V(P).components, V(coeff).components, n, roundToZero);
 }
 
+// ---- polynomial text ----
+
+bool IsxPresent(std::int32_t* n, void* str) {
+    std::int32_t d;
+    const bool r = TermTextDegree(d, text(str).c_str());
+    if (n) *n = d;
+    return r;
+}
+
+bool xNotPresent(std::int32_t* n, void* sep, void* str) {
+    std::int32_t d;
+    const bool r = FieldTextDegree(d, text(sep).c_str(), text(str).c_str());
+    if (n) *n = d;
+    return r;
+}
+
+// Degree n needs n + 1 components; a reader that would write past the vector
+// (or a power above n in the text) raises and leaves the vector unchanged.
+template <class Read> bool readPoly(void* v, std::int32_t n, Read read) {
+    if (!v || V(v).count == 0) return false;
+    if (n >= V(v).count) {
+        raise(Cls::BadEntryNumber);
+        return false;
+    }
+    const PolyTextRead r = read(V(v).components);
+    if (r == PolyTextRead::OutOfRange) raise(Cls::BadEntryNumber);
+    return r == PolyTextRead::Polynomial;
+}
+
+bool InputPolyWithx(void* v, std::int32_t n, void* str) {
+    const std::string t = text(str);
+    return readPoly(v, n, [&](BigComplex* s) { return PolyFromTermText(s, n, t.c_str()); });
+}
+
+bool InputPolyWithOutx(void* v, std::int32_t n, void* sep, void* str) {
+    const std::string d = text(sep), t = text(str);
+    return readPoly(v, n, [&](BigComplex* s) { return PolyFromFieldText(s, n, d.c_str(), t.c_str()); });
+}
+
 const Bindings methods(Cls::ComplexVector, {
     {"Constructor()", Construct},
     {"Constructor(n As Integer)", ConstructN},
@@ -81,6 +121,12 @@ const Bindings globals(Table::ComplexVector, {
     {"kvSetComplexVectorComponent(x As ComplexVector, index As Integer, yRe As Double, yIm As Double) As "
      "ComplexVector",
      SetComponentDD},
+    {"kvIsxPresent(ByRef n As Integer, inputStr As String) As Boolean", IsxPresent},
+    {"kvxNotPresent(ByRef n As Integer, sep As String, inputStr As String) As Boolean", xNotPresent},
+    {"kvInputPolyWithx(vectorArray As ComplexVector, n As Integer, inputStr As String) As Boolean", InputPolyWithx},
+    {"kvInputPolyWithOutx(vectorArray As ComplexVector, n As Integer, sep As String, inputStr As String) As "
+     "Boolean",
+     InputPolyWithOutx},
     {"kvFindPolyRoots(root As ComplexVector, Parray As ComplexVector, coeffArray As ComplexVector, index As "
      "Integer, doRoundToZero As Boolean) As Boolean",
      FindPolyRoots_},

@@ -67,6 +67,9 @@ TEST(PolyRoots, ExactCases) {
     for (const auto& z : r) order += z.str(3);
     EXPECT_EQ(order, "(3 , 0)(1 , 2)(1 , -2)(-1 , 1)(-1 , -1)");
 
+    // A zero leading coefficient leaves a constant to search: no root, not a false one.
+    EXPECT_FALSE(solve({Complex(1.0), Complex(1.0), Complex()}, false).ok);
+
     // Degree 0: nothing to find.
     EXPECT_TRUE(solve({Complex(5.0)}, false).ok);
 }
