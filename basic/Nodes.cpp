@@ -310,6 +310,16 @@ Value* ArrayIndex::ref(Machine& m) {
     // The indexes first: they may run code that reassigns the array variable.
     std::int64_t at[kMaxRank];
     for (std::size_t k = 0; k < index.size(); ++k) at[k] = index[k]->eval(m).i;
+    // The common case, a(i) of an array variable in range, without temporaries.
+    if (index.size() == 1)
+        if (Value* av = array->ref(m); av && av->obj) {
+            ArrayData& d = *arrayData(av->obj);
+            if (at[0] >= 0 && at[0] <= d.upper[0]) return &d.items[static_cast<std::size_t>(at[0])];
+        }
+    return locate(m, at);
+}
+
+Value* ArrayIndex::locate(Machine& m, const std::int64_t* at) {
     // An array variable is read in place; any other array expression is
     // held in `tmp` while its element is in use.
     Value* av = array->ref(m);

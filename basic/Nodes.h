@@ -218,6 +218,7 @@ struct ArrayIndex : Expr {
     explicit ArrayIndex(TypeRef elem) { type = elem; }
     Value eval(Machine& m) override { return *ref(m); }
     Value* ref(Machine& m) override;
+    Value* locate(Machine& m, const std::int64_t* at);
     bool callsProgram() const override {
         if (array->callsProgram()) return true;
         for (auto& i : index)

@@ -18,6 +18,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -148,6 +149,41 @@ int main(int argc, char** argv) {
     double hostLoop = Fresh(build).run("Dim k As Integer\nFor i As Integer = 1 To " + std::to_string(n) +
                                        "\n  k = k + i\nNext\n");
     std::printf("kvbasic loop on host integers, k = k + i: %.1f ns per iteration\n\n", hostLoop / n * 1e9);
+
+    // Arrays and Select Case against their plain counterparts, each loop timed
+    // whole (the loop's own cost is in both numbers of a pair).
+    // The best of five runs: the machine is shared and a slow run says nothing.
+    auto perIteration = [&](const std::string& body, const std::string& setup) {
+        std::string program = setup + "For i As Integer = 1 To " + std::to_string(n) + "\n" + body + "Next\n";
+        double best = 1e30;
+        for (int r = 0; r < 5; ++r) best = std::min(best, Fresh(build).run(program));
+        return best / n * 1e9;
+    };
+    const std::string vars = "Dim k As Integer\nDim v As Integer = 3\nDim j As Integer = 5\nDim r As Integer\n"
+                             "Dim a(15) As Integer\nDim m(3, 3) As Integer\n";
+    double plainRead = perIteration("  k = k + v\n", vars);
+    double arrayRead = perIteration("  k = k + a(j)\n", vars);
+    double matrixRead = perIteration("  k = k + m(j Mod 4, 2)\n", vars);
+    double plainWrite = perIteration("  v = i\n", vars);
+    double arrayWrite = perIteration("  a(j) = i\n", vars);
+    std::string ifChain = "  r = i Mod 8\n  If r = 0 Then\n    k += 1\n";
+    std::string select = "  r = i Mod 8\n  Select Case r\n    Case 0\n      k += 1\n";
+    for (int c = 1; c < 8; ++c) {
+        ifChain += "  ElseIf r = " + std::to_string(c) + " Then\n    k += " + std::to_string(c + 1) + "\n";
+        select += "    Case " + std::to_string(c) + "\n      k += " + std::to_string(c + 1) + "\n";
+    }
+    ifChain += "  End If\n";
+    select += "  End Select\n";
+    double ifTime = perIteration(ifChain, vars);
+    double selectTime = perIteration(select, vars);
+    std::printf("ns per loop iteration (ratio to the plain form; the target is at most 2)\n");
+    std::printf("  k = k + v          %7.1f\n", plainRead);
+    std::printf("  k = k + a(j)       %7.1f   %.2f\n", arrayRead, arrayRead / plainRead);
+    std::printf("  k = k + m(j Mod 4, 2) %4.1f\n", matrixRead);
+    std::printf("  v = i              %7.1f\n", plainWrite);
+    std::printf("  a(j) = i           %7.1f   %.2f\n", arrayWrite, arrayWrite / plainWrite);
+    std::printf("  If ... ElseIf x8   %7.1f\n", ifTime);
+    std::printf("  Select Case x8     %7.1f   %.2f\n\n", selectTime, selectTime / ifTime);
     std::printf("s = s + x, x of D digits; ns per addition (CPU time)\n");
     std::printf("%7s %9s %10s %10s | %12s %12s | %12s\n", "D", "core", "host call", "kvbasic", "host+binding",
                 "interpreter", "arithmetic %");
