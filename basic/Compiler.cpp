@@ -711,7 +711,6 @@ private:
         for (auto& arm : st.cases) {
             node::Select::Arm a;
             a.line = arm.pos.line;
-            ExprP test;
             for (auto& t : arm.tests) {
                 ExprP one;
                 if (t.kind == ast::CaseTest::Range) {
@@ -722,9 +721,8 @@ private:
                     one = condition(binaryOp(t.kind == ast::CaseTest::Is ? t.op : Op::Eq, varNode(v), valueExpr(*t.a), t.pos),
                                     t.pos);
                 }
-                test = test ? std::make_unique<node::Logic>(Op::Or, std::move(test), std::move(one)) : std::move(one);
+                a.tests.push_back(std::move(one));
             }
-            a.test = std::move(test);
             ++selects_;
             a.body = block(arm.body, true);
             --selects_;

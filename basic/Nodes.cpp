@@ -498,9 +498,12 @@ Flow Print::exec(Machine& m) {
 Flow Select::exec(Machine& m) {
     *var->ref(m) = subject->eval(m);
     for (auto& arm : arms) {
-        if (arm.test) {
+        if (!arm.tests.empty()) {
             m.line = arm.line;
-            if (!arm.test->eval(m).b) continue;
+            bool hit = false;
+            for (auto& t : arm.tests)
+                if ((hit = t->eval(m).b)) break;
+            if (!hit) continue;
         }
         Flow f = arm.body.run(m);
         return f == Flow::ExitSelect ? Flow::Normal : f;

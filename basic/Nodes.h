@@ -344,7 +344,7 @@ struct Print : Stmt {
 struct Select : Stmt {
     ExprP var, subject;
     struct Arm {
-        ExprP test;  // null for Case Else
+        std::vector<ExprP> tests;  // any one true; none for Case Else
         int line = 0;
         Block body;
     };

@@ -1,12 +1,15 @@
 // Exact determinant and inverse of random integer matrices (entries in
-// [-100, 100]) next to FLINT, PARI/GP and Python's fractions, in one run.
-// Results are checked equal to FLINT's. PARI and Python run as child
-// processes on the same matrix and report their own CPU time per call.
+// [-100, 100]) next to FLINT, PARI/GP and Python's fractions, and Berlekamp's
+// factorization of a square-free degree-50 polynomial modulo the prime it
+// picks, in one run. Determinants and inverses are checked equal to FLINT's,
+// the factors' product against f. PARI and Python run as child processes on
+// the same input and report their own CPU time per call.
 //
 // usage: bench_matrix
 #include <flint/fmpq.h>
 #include <flint/fmpq_mat.h>
 #include <flint/fmpz_mat.h>
+#include <flint/nmod_poly.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +19,7 @@
 #include "Timing.h"
 
 #include "rational/Elimination.h"
+#include "rational/Factor.h"
 #include "rational/Matrix.h"
 
 namespace {
@@ -145,6 +149,57 @@ int main() {
         fmpq_mat_clear(qi);
         fmpz_mat_clear(fa);
     }
-    std::printf("%s\n", wrong ? "RESULTS DIFFER FROM FLINT" : "results equal to FLINT's");
+    // Berlekamp: a random monic degree-50 polynomial, square-free modulo the
+    // prime the method picks (the first probable prime above 2·100 + 1).
+    for (int attempt = 0;; ++attempt) {
+        std::vector<kv::Fraction> c;
+        std::string gp = "Polrev([";
+        for (int i = 0; i <= 50; ++i) {
+            const int v = i == 50 ? 1 : static_cast<int>(rng() % 201) - 100;
+            c.emplace_back(v);
+            if (i) gp += ',';
+            gp += std::to_string(v);
+        }
+        gp += "])";
+        const kv::Poly f(c);
+        kv::Integer p;
+        kv::factorPrime(p.record(), f.record());
+        const unsigned long prime = std::stoul(p.str());
+        nmod_poly_t fp;
+        nmod_poly_init(fp, prime);
+        for (int i = 0; i <= 50; ++i) {
+            const long v = std::stol(f.coeff(i).str());
+            nmod_poly_set_coeff_ui(fp, i, static_cast<unsigned long>((v % static_cast<long>(prime) + prime) % prime));
+        }
+        if (!nmod_poly_is_squarefree(fp) && attempt < 20) {
+            nmod_poly_clear(fp);
+            continue;
+        }
+        std::vector<kv::Poly> factors;
+        const double ours = bench::timeIt([&] { kv::findPolyFactors(factors, f.record()); }, 100);
+        nmod_poly_factor_t fac;
+        nmod_poly_factor_init(fac);
+        const double flint = bench::timeIt([&] {
+            nmod_poly_factor_clear(fac);
+            nmod_poly_factor_init(fac);
+            nmod_poly_factor_berlekamp(fac, fp);
+        }, 10000);
+        const std::string gpCmd = "echo 'f=" + gp + "; t=getabstime(); k=0; until(getabstime()-t>300, factormod(f," +
+                                  p.str() + "); k++); print((getabstime()-t)/k/1000.)' | gp -q 2>/dev/null";
+        const double pari = childSeconds(gpCmd);
+        // The factors multiply to f modulo p.
+        kv::Poly product(1);
+        for (const kv::Poly& g : factors) product = product * g;
+        if (!((product - f) % static_cast<double>(prime)).norm().isZero()) ++wrong;
+        std::printf("| %-11s | %5d | %10s | %10s | %10s | %10s | %5.0f x %-5s | %-4s |\n", "Berlekamp", 50,
+                    human(ours).c_str(), human(flint).c_str(), human(pari).c_str(), "-", ours / flint, "FLINT",
+                    "-");
+        std::printf("  (modulo %lu: %d distinct factors found by FLINT, %zu entries from kvmath)\n", prime,
+                    static_cast<int>(fac->num), factors.size());
+        nmod_poly_factor_clear(fac);
+        nmod_poly_clear(fp);
+        break;
+    }
+    std::printf("%s\n", wrong ? "RESULTS DIFFER" : "results equal to FLINT's; factors multiply to f");
     return wrong ? 1 : 0;
 }

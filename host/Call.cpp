@@ -118,6 +118,23 @@ using WordFn = Word (*)(Word, Word, Word, Word, Word, Word, double, double, doub
 using DoubleFn = double (*)(Word, Word, Word, Word, Word, Word, double, double, double, double, double, double,
                             double, double);
 
+// The binding's own type differs from these on purpose; the calling
+// convention makes the call well defined, so the sanitizer's check of
+// function types is off here.
+#if defined(__clang__)
+#define KV_DIRECT_CALL __attribute__((no_sanitize("function")))
+#else
+#define KV_DIRECT_CALL
+#endif
+KV_DIRECT_CALL Word callWord(void* fn, const Word* w, const double* d) {
+    return reinterpret_cast<WordFn>(fn)(w[0], w[1], w[2], w[3], w[4], w[5], d[0], d[1], d[2], d[3], d[4], d[5], d[6],
+                                        d[7]);
+}
+KV_DIRECT_CALL double callDouble(void* fn, const Word* w, const double* d) {
+    return reinterpret_cast<DoubleFn>(fn)(w[0], w[1], w[2], w[3], w[4], w[5], d[0], d[1], d[2], d[3], d[4], d[5], d[6],
+                                          d[7]);
+}
+
 // A slot's value as a full register word, extended by the parameter's type.
 Word registerWord(const Slot& s, TypeKind k, bool byRef, const void* pointer) {
     if (byRef) return reinterpret_cast<std::uintptr_t>(pointer);
@@ -243,12 +260,8 @@ CallResult Runtime::call(const MethodInfo& m, const ObjRef& receiver, std::vecto
             w[nw++] = registerWord(slots[j], kind, byRef, byRefPointers[j]);
         }
         CurrentGuard guard(&rt);
-        if (prep.doubleResult)
-            result.d = reinterpret_cast<DoubleFn>(m.impl)(w[0], w[1], w[2], w[3], w[4], w[5], d[0], d[1], d[2], d[3],
-                                                          d[4], d[5], d[6], d[7]);
-        else
-            result.widened = static_cast<ffi_arg>(reinterpret_cast<WordFn>(m.impl)(
-                w[0], w[1], w[2], w[3], w[4], w[5], d[0], d[1], d[2], d[3], d[4], d[5], d[6], d[7]));
+        if (prep.doubleResult) result.d = callDouble(m.impl, w, d);
+        else result.widened = static_cast<ffi_arg>(callWord(m.impl, w, d));
     } else {
         CurrentGuard guard(&rt);
         ffi_call(const_cast<ffi_cif*>(&prep.cif), FFI_FN(m.impl), &result, argv);

@@ -49,8 +49,13 @@ void* Invert(void* self) {
     });
 }
 
+// The work matrix [xᵀ | I] is n×(m + n): a shape beyond the matrix size limit
+// raises kvBadInputException rather than exhaust memory.
+bool nullSpaceFits(const BigMatrix& x) { return MatrixShapeFits(x.cols, std::int64_t{x.rows} + x.cols); }
+
 void* NullSpace(std::int32_t* numNV, void* reduced, void* x) {
     if (!x || !reduced) return x;
+    if (!nullSpaceFits(mat(x))) return fail(Cls::BadInput);
     return make<BigMatrix>([&](BigMatrix& r) {
         const std::int32_t count = nullSpace(r, mat(reduced), mat(x));
         if (numNV) *numNV = count;
@@ -59,6 +64,7 @@ void* NullSpace(std::int32_t* numNV, void* reduced, void* x) {
 
 void* NullSpaceModQ(std::int32_t* numNV, void* reduced, void* x, double q) {
     if (!x || !reduced) return x;
+    if (!nullSpaceFits(mat(x))) return fail(Cls::BadInput);
     return make<BigMatrix>([&](BigMatrix& r) {
         const std::int32_t count = nullSpaceModQ(r, mat(reduced), mat(x), q);
         if (numNV) *numNV = count;

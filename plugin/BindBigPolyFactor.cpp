@@ -1,5 +1,6 @@
 // Square-free decomposition and factorization modulo a prime: the BigPoly
 // functions that return or take matrices, and the Berlekamp steps.
+#include <algorithm>
 #include <cmath>
 
 #include "plugin/Binding.h"
@@ -11,9 +12,16 @@ namespace {
 
 const BigPoly& poly(void* object) { return rec<BigPoly>(object); }
 
+// Shapes beyond the matrix size limit raise kvBadInputException rather than
+// exhaust memory.
 void* ListMatrix(const std::vector<Poly>& list) {
+    std::int64_t width = 0;
+    for (const Poly& p : list) width = std::max<std::int64_t>(width, p.degree() + std::int64_t{1});
+    if (!MatrixShapeFits(static_cast<std::int64_t>(list.size()), width)) return fail(Cls::BadInput);
     return make<BigMatrix>([&](BigMatrix& r) { polyListMatrix(r, list); });
 }
+
+bool squareFits(const BigPoly& f) { return MatrixShapeFits(f.degree, f.degree); }
 
 void* PolySquareFree(void* x) {
     if (!x) return nullptr;
@@ -56,6 +64,7 @@ void* PolyFromMatrixRow(void* x, std::int32_t row) {
 
 void* CalcQ(void* x) {
     if (!x) return nullptr;
+    if (!squareFits(poly(x))) return fail(Cls::BadInput);
     return make<BigMatrix>([&](BigMatrix& r) { calcQ(r, poly(x)); });
 }
 
@@ -65,6 +74,7 @@ bool fitsInt32(double q) { return std::fabs(q) < 2147483648.0; }
 void* CalcQModulo(void* x, double q) {
     if (!x) return nullptr;
     if (!fitsInt32(q)) return fail(Cls::BadEntryNumber);
+    if (!squareFits(poly(x))) return fail(Cls::BadInput);
     return make<BigMatrix>([&](BigMatrix& r) { calcQ(r, poly(x), static_cast<std::int32_t>(q)); });
 }
 
@@ -81,6 +91,7 @@ void* FindFactor(void* x, void* nullVectors, double q) {
 
 void* FindPolyFactors(void* x) {
     if (!x) return make<BigMatrix>([](BigMatrix&) {});
+    if (!squareFits(poly(x))) return fail(Cls::BadInput);
     std::vector<Poly> factors;
     if (!findPolyFactors(factors, poly(x))) return fail(Cls::BadEntryNumber);
     return ListMatrix(factors);

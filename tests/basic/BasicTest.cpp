@@ -402,6 +402,8 @@ TEST(BasicLimits, DeepNestingIsASyntaxErrorAndLongChainsRun) {
     EXPECT_EQ(run("Print \"\"" + repeat(" + \"ab\"", 3000) + " = \"" + repeat("ab", 3000) + "\"").out, "True\n");
     EXPECT_EQ(run("Print MakeNum(0)" + repeat(" + MakeNum(1)", 4000)).out, "n4000\n");
     EXPECT_EQ(run("Print True" + repeat(" And True", 4000) + " Or False").out, "True\n");
+    std::string cases = "Select Case 5\nCase 0" + repeat(", 0", 30000) + ", 5\nPrint \"found\"\nEnd Select";
+    EXPECT_EQ(run(cases).out, "found\n");
     // A step that runs the same chain again (recursion inside a chain).
     std::string rec = "Function F(n As Integer) As Integer\nIf n = 0 Then Return 0\nReturn n" + repeat(" + 0", 100) +
                       " + F(n - 1)" + repeat(" + 0", 100) + "\nEnd Function\nPrint F(50)";

@@ -91,6 +91,14 @@ TEST(FactorHost, MatrixRowsAndBerlekampSteps) {
     EXPECT_EQ(textOf(nil), "");
     auto huge = global(all, {obj(poly("1, 0, 3000000000"))});
     EXPECT_EQ(exceptionName(huge), "kvBadEntryNumberException");
+    // A degree whose square matrix would pass the size limit is refused.
+    std::string coefficients = "1";
+    for (int i = 0; i < 5000; ++i) coefficients += ",1";
+    for (const char* d : {"kvCalcQ(x As BigPoly) As BigMatrix", all}) {
+        auto r = global(d, {obj(poly(coefficients))});
+        EXPECT_EQ(exceptionName(r), "kvBadInputException") << d;
+        EXPECT_FALSE(r.value.obj) << d;
+    }
 }
 
 } // namespace

@@ -187,6 +187,14 @@ TEST(MatrixHost, NullSpaceOutObjects) {
     std::vector<Value> nilX{num(-5), obj(reduced), Value::nil()};
     EXPECT_FALSE(callGlobal(decl, nilX).value.obj);
     EXPECT_EQ(textOf(reduced), "1, 1/2, 0, 1/2;0, 0, 2, -1");  // the last result stays
+    // A work matrix [xᵀ | I] beyond the size limit is refused, not attempted.
+    std::string wide = "1";
+    for (int j = 1; j < 5000; ++j) wide += ",1";
+    std::vector<Value> tooWide{num(-5), obj(reduced), obj(mat(wide))};
+    auto refused = callGlobal(decl, tooWide);
+    EXPECT_EQ(exceptionName(refused), "kvBadInputException");
+    EXPECT_FALSE(refused.value.obj);
+    EXPECT_EQ(tooWide[0].i, -5);
 }
 
 // Nil receivers of the class methods give nil (Str the empty string, the
