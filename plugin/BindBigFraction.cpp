@@ -137,14 +137,15 @@ bool tooLarge(const BigFraction& x, std::int32_t n) {
     return bits > 1 && bits * m > (std::uint64_t{1} << 31);
 }
 
-// A negative exponent raises the reciprocal to |n|.
+// A negative exponent raises the reciprocal to |n|, so zero to a negative
+// power is a division by zero; zero to the power 0 has no value.
 void* Pow(void* self, double y) {
     if (!self) return nullptr;
     if (y == 1.0) return self;
     const std::int32_t n = exponentOf(y);
     const BigFraction& x = frac(self);
     if ((FractionIsZero(x) && n <= 0) || tooLarge(x, n)) {
-        raise(Cls::BadEntryNumber);
+        raise(FractionIsZero(x) && n < 0 ? Cls::DivideByZero : Cls::BadEntryNumber);
         return self;
     }
     return make<BigFraction>([&](BigFraction& r) { FractionPower(r, x, n); });

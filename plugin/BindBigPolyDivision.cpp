@@ -1,5 +1,6 @@
 // BigPoly: Euclidean division, remainders, GCDs and modular powers. None of
 // these raises: division by the zero polynomial gives zero results.
+#include "integer/MulDiv.h"
 #include "plugin/Binding.h"
 #include "rational/Poly.h"
 
@@ -59,8 +60,20 @@ void* PolyModMod(void* x, void* y, double q) {
     });
 }
 
+// Over Q a constant n/d is raised as n^p before the remainder is taken;
+// beyond 2^31 bits that is refused with kvBadEntryNumberException.
+bool powerTooLarge(const BigPoly& x, std::int32_t p) {
+    if (x.degree != 0 || p <= 1) return false;
+    const BigInteger& n = PolyCoeff(x, 0).num;
+    const std::uint64_t limbs = n.size < 0 ? -static_cast<std::int64_t>(n.size) : n.size;
+    if (limbs == 0 || (limbs == 1 && n.limbs[0] == 1)) return false;
+    const std::uint64_t bits = 32 * (limbs - 1) + WordBitLength(n.limbs[limbs - 1]);
+    return bits * static_cast<std::uint64_t>(p) > (std::uint64_t{1} << 31);
+}
+
 void* PowerMod(void* x, std::int32_t p, void* y) {
     if (!x || !y) return x;
+    if (powerTooLarge(poly(x), p)) return fail(Cls::BadEntryNumber);
     return makePoly([&](BigPoly& r) { polyPowerMod(r, poly(x), p, poly(y)); });
 }
 

@@ -129,6 +129,14 @@ void gcd(BigPoly& r, const BigPoly& a, const BigPoly& b, const double* mod) {
     const std::int32_t m = std::min(ka, kb);
     if (A.degree < B.degree) std::swap(A, B);
     BigPoly Q{}, R{};
+    if (!mod && !PolyIsZero(B)) {
+        // Over Q the normalized GCD is that of the primitive parts, which
+        // word-sized primes find without Euclid's coefficient growth.
+        primitivePart(A, A);
+        primitivePart(B, B);
+        GcdIntegral(A, A, B);
+        PolySetZero(B);
+    }
     // A divisor that vanishes modulo q counts as zero there: the GCD is A.
     while (!PolyIsZero(B) && !(mod && reducesToZero(B, *mod))) {
         divide(Q, R, A, B, mod);

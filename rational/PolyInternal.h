@@ -14,6 +14,10 @@ std::int32_t strippedDegree(const BigPoly& p);
 // t (fresh, degree da + db) := a * b for integer coefficients.
 void MultiplyIntegral(BigPoly& t, const BigPoly& a, std::int32_t da, const BigPoly& b, std::int32_t db);
 
+// G := the GCD of two non-zero primitive integer polynomials (stripped),
+// primitive with a positive top coefficient.
+void GcdIntegral(BigPoly& G, const BigPoly& A, const BigPoly& B);
+
 inline bool isUnitInteger(const BigInteger& v) { return v.size == 1 && v.limbs[0] == 1; }
 
 } // namespace kv::poly

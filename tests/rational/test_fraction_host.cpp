@@ -144,7 +144,7 @@ TEST(FractionHost, PowersAndComparisons) {
     struct Case { const char* base; double y; const char* want; const char* exception; };
     const Case cases[] = {
         {"-2/3", 2.7, "4/9", ""},       {"-2/3", 0, "1", ""},  {"-2/3", -3, "-27/8", ""},
-        {"0", 0, "", "kvBadEntryNumberException"},             {"0", -2, "", "kvBadEntryNumberException"},
+        {"0", 0, "", "kvBadEntryNumberException"},             {"0", -2, "", "kvDivideByZeroException"},
         {"0", 5, "0", ""},              {"-1", 2147483648.0 * 4, "-1", ""},
         {"3", 1e12, "", "kvBadEntryNumberException"},
     };

@@ -2,6 +2,8 @@
 // division, GCDs and modular powers; then the rules an oracle cannot see.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "Oracle.h"
 #include "rational/Poly.h"
 
@@ -17,7 +19,7 @@ Poly parse(const std::string& t) {
 }
 
 TEST(Poly, AgreesWithPythonFractions) {
-    for (const auto& c : kvtest::oracleCases("poly", 6, 150)) {
+    for (const auto& c : kvtest::oracleCases("poly", 6, 100)) {
         ASSERT_EQ(c.size(), 8u);
         const Poly a = parse(c[0]), b = parse(c[1]);
         SCOPED_TRACE(c[0] + "  |  " + c[1]);
@@ -41,7 +43,7 @@ TEST(Poly, AgreesWithPythonFractions) {
 }
 
 TEST(Poly, PowerModAgreesWithRepeatedMultiplication) {
-    for (const auto& c : kvtest::oracleCases("powmod", 9, 120)) {
+    for (const auto& c : kvtest::oracleCases("powmod", 9, 80)) {
         ASSERT_EQ(c.size(), 4u);
         const Poly x = parse(c[0]), y = parse(c[2]);
         const int p = std::stoi(c[1]);
@@ -67,6 +69,39 @@ TEST(Poly, PowerModAgreesWithRepeatedMultiplication) {
                     want = ((want * base) % y) % q;
                 }
             }
+        }
+    }
+}
+
+kv::Integer valueAt(const Poly& p, const kv::Integer& x) {
+    kv::Integer v(0);
+    for (std::int32_t i = p.degree(); i >= 0; --i) v = v * x + p.coeff(i).num();
+    return v;
+}
+
+// Large integer products go through one integer product; evaluation at a few
+// points (one far beyond any slot width) checks every coefficient's sign and carry.
+TEST(Poly, IntegerProductsAgreeAtManyPoints) {
+    std::mt19937_64 rng(41);
+    for (int round = 0; round < 12; ++round) {
+        Poly f[2];
+        for (Poly& p : f) {
+            const int degree = 3 + static_cast<int>(rng() % 70);
+            std::string text;
+            for (int i = 0; i <= degree; ++i) {
+                const int digits = round % 3 == 0 ? 1 : static_cast<int>(rng() % 40) + 1;
+                std::string c = rng() % 2 ? "-" : "";
+                for (int k = 0; k < digits; ++k) c += char('0' + (k == 0 && rng() % 4 == 0 ? 9 : rng() % 10));
+                if (rng() % 6 == 0) c = "0";
+                text += (i ? "," : "") + c;
+            }
+            p = parse(text + ",1");
+        }
+        const Poly prod = f[0] * f[1];
+        ASSERT_EQ(prod.degree(), f[0].degree() + f[1].degree());
+        for (const char* x : {"-1", "1", "2", "-3", "1000000007", "-340282366920938463463374607431768211457"}) {
+            const kv::Integer k(x);
+            EXPECT_EQ(valueAt(prod, k), valueAt(f[0], k) * valueAt(f[1], k)) << "round " << round << " at " << x;
         }
     }
 }

@@ -176,6 +176,13 @@ TEST(PolyHost, GlobalsDivisionGcdPowers) {
         }
     }
     EXPECT_EQ(call(rt(), "", "kvDeg(x As BigPoly) As Integer", {}, {Value::object(poly("1, 2, 3"))}).value.i, 2);
+    // A constant raised over Q beyond any useful size is refused, not attempted.
+    auto huge = call(rt(), "", "kvPolyPowerMod(x As BigPoly, p As Integer, y As BigPoly) As BigPoly", {},
+                     {Value::object(poly("3")), Value::integer(2000000000), Value::object(poly("0, 1"))});
+    EXPECT_EQ(exceptionName(huge), "kvBadEntryNumberException");
+    auto fine = call(rt(), "", "kvPolyPowerMod(x As BigPoly, p As Integer, y As BigPoly, q As Double) As BigPoly", {},
+                     {Value::object(poly("3")), Value::integer(2000000000), Value::object(poly("0, 1")), Value::real(7)});
+    EXPECT_EQ(textOf(fine), "2");  // 3^(2*10^9) = 2 modulo 7
 }
 
 TEST(PolyHost, NilOutcomes) {
