@@ -70,7 +70,7 @@ struct Operand {
         mpz_export(limbs.data(), &n, -1, 4, 0, 0, g);
         kv::ReleaseInteger(v);
         v.capacity = v.size = static_cast<std::int32_t>(n);
-        v.limbs = static_cast<kv::Limb*>(kv::AllocateOrDie(n * sizeof(kv::Limb)));
+        v.limbs = static_cast<kv::Limb*>(kv::AllocateOrThrow(n * sizeof(kv::Limb)));
         std::memcpy(v.limbs, limbs.data(), n * sizeof(kv::Limb));
         if (mpz_sgn(g) < 0) v.size = -v.size;
     }

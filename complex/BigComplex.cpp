@@ -243,7 +243,7 @@ char* ComplexToText(const BigComplex& z, std::int32_t digits) {
     char* re = FloatToText(z.re, digits);
     char* im = FloatToText(z.im, digits);
     const std::size_t a = std::strlen(re), b = std::strlen(im);
-    char* out = static_cast<char*>(AllocateOrDie(a + b + 6));
+    char* out = static_cast<char*>(AllocateOrThrow(a + b + 6));
     out[0] = '(';
     std::memcpy(out + 1, re, a);
     std::memcpy(out + 1 + a, " , ", 3);

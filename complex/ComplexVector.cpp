@@ -44,7 +44,7 @@ char* ComplexVectorToText(const ComplexVector& v, std::int32_t digits) {
         out += "\n\n";
         std::free(t);
     }
-    char* p = static_cast<char*>(AllocateOrDie(out.size() + 1));
+    char* p = static_cast<char*>(AllocateOrThrow(out.size() + 1));
     std::memcpy(p, out.c_str(), out.size() + 1);
     return p;
 }

@@ -24,6 +24,12 @@ extern std::int32_t outputDigits;     // significant digits of text output
 // Bindings clear it before a computation and raise an overflow after one.
 extern bool floatRangeError;
 
+// The largest digit counts the host may set (kvSetPrecision, kvSetOutputPrecision):
+// at 10^7 digits one division takes a fraction of a second and one value
+// 4 MiB, while printing it takes seconds; far beyond, a single 1/3 could run
+// for minutes and exhaust memory.
+constexpr std::int32_t kMaxPrecisionDigits = 10000000;
+
 // kvSetPrecision: words = n / 8 + 1, at least 1 (n below -7 would give none).
 void SetPrecision(std::int32_t digits);
 void SetOutputPrecision(std::int32_t digits);  // stored unchanged
@@ -91,9 +97,5 @@ bool FloatParse(BigFloat& x, const char* text);
 bool FloatFromDouble(BigFloat& x, double d);
 char* FloatToText(const BigFloat& x, std::int32_t digits);  // malloc'ed, caller frees
 bool FloatToDouble(const BigFloat& x, double& out);
-// Lets ParseDecimal (integer layer) read integer text with an exponent
-// through FloatParse. The integer layer cannot call up to this one, so the
-// plugin's start-up installs it (and so does any program that wants it).
-void FloatInstallIntegerReader();
 
 } // namespace kv

@@ -9,58 +9,15 @@
 #include "floating/BigFloat.h"
 #include "floating/Elementary.h"
 #include "floating/FloatToolkit.h"
+#include "integer/DecimalText.h"
 #include "integer/MulDiv.h"
 
 namespace kv {
 
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-bool SyntaxAccepted(const char* t) {
-    const std::size_t len = std::strlen(t);
-    if (len == 0) return false;
-    for (std::size_t i = 0; i < len; ++i)
-        if (!IsDigit(t[i]) && !std::strchr("+-.eE", t[i])) return false;
-    const char* ep = std::strpbrk(t, "eE");
-    const std::size_t a = ep ? static_cast<std::size_t>(ep - t) : len;
-    if (ep) {
-        if (a == 0) return false;
-        const char before = t[a - 1];
-        if (!IsDigit(before) && !(before == '.' && a >= 2 && IsDigit(t[a - 2]))) return false;
-    }
-    int points = 0;
-    for (std::size_t i = 0; i < a; ++i) {
-        if ((t[i] == '+' || t[i] == '-') && i != 0) return false;
-        if (t[i] == '.' && i >= 1) ++points;
-    }
-    if (points > 1) return false;
-    if (ep) {
-        if (t[a + 1] == '.') return false;
-        for (std::size_t i = a + 2; i < len; ++i)
-            if (std::strchr("+-.eE", t[i])) return false;
-    }
-    return true;
-}
-
-// The decimal exponent: a sign and digits, as "%ld" reads them; exponents
-// beyond the int32 range are refused rather than wrapped.
-bool ReadExponent(const std::string& s, std::int64_t& e) {
-    std::size_t i = 0;
-    bool negative = false;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
-    if (i >= s.size() || !IsDigit(s[i])) return false;
-    std::int64_t v = 0;
-    for (; i < s.size() && IsDigit(s[i]); ++i) {
-        v = v * 10 + (s[i] - '0');
-        if (v > INT32_MAX + std::int64_t(1)) return false;
-    }
-    e = negative ? -v : v;
-    return e >= INT32_MIN && e <= INT32_MAX;
-}
-
 char* CopyText(const std::string& s) {
-    char* out = static_cast<char*>(AllocateOrDie(s.size() + 1));
+    char* out = static_cast<char*>(AllocateOrThrow(s.size() + 1));
     std::memcpy(out, s.c_str(), s.size() + 1);
     return out;
 }
@@ -72,31 +29,20 @@ constexpr double kExponentLimit = 2147483647.0 - 128.0;
 
 } // namespace
 
+// A mantissa needs a digit and at most one point, and the whole exponent is
+// read (SplitDecimalText); every text of that form keeps its value.
 bool FloatParse(BigFloat& x, const char* text) {
     FloatSetZero(x);
-    if (!text || !SyntaxAccepted(text)) return false;
-    std::string s(text);
-    std::int64_t E = 0;
-    const std::size_t at = s.find_first_of("eE");
-    if (at != std::string::npos) {
-        if (!ReadExponent(s.substr(at + 1, 21), E)) return false;
-        s.resize(at);
-    }
-    const std::size_t point = s.find('.');
-    if (point != std::string::npos) {
-        std::size_t j = point + 1;
-        for (; j < s.size() && IsDigit(s[j]); ++j) {
-            s[j - 1] = s[j];
-            --E;
-        }
-        s.resize(j - 1);
-    }
-    if (!ParseDecimal(x.mantissa, s.c_str())) {
+    DecimalParts parts;
+    if (!SplitDecimalText(text, parts)) return false;
+    if (!ParseDecimal(x.mantissa, parts.digits.c_str())) {
         FloatSetZero(x);
         return false;
     }
+    if (parts.negative) x.mantissa.size = -x.mantissa.size;
     x.exponent = 0;
     if (FloatIsZero(x)) return true;
+    const std::int64_t E = parts.exponent;
     // Powers of ten whose binary exponent would leave the int32 range are
     // refused before any work is spent on them.
     const double bits = 32.0 * std::abs(x.mantissa.size) + static_cast<double>(E) * kLog2Of10;
@@ -323,16 +269,5 @@ char* FloatNumberFromLog(const BigFloat& logNumber) {
     }
     return CopyText(out + "e" + expText);
 }
-
-// Integer text with an exponent ("1e3", "2.5E1") is read as a float at the
-// working precision and cut toward zero.
-static bool ReadIntegerWithExponent(BigInteger& r, const char* text) {
-    Scratch<BigFloat> v;
-    if (!FloatParse(v, text)) return false;
-    FloatToInteger(r, v);
-    return true;
-}
-
-void FloatInstallIntegerReader() { SetExponentTextReader(ReadIntegerWithExponent); }
 
 } // namespace kv

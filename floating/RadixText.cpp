@@ -9,6 +9,7 @@
 
 #include "floating/BigFloat.h"
 #include "floating/Elementary.h"
+#include "integer/MulDiv.h"
 #include "integer/Radix.h"
 
 namespace kv {
@@ -73,6 +74,24 @@ std::size_t DigitCount(const std::string& s) {
     return n;
 }
 
+// m (decimal text) * base^scale, written in baseTo.
+char* ExactInteger(const std::string& m, std::int32_t base, long scale, std::int32_t baseTo) {
+    struct Owned {
+        BigInteger v{};
+        ~Owned() { ReleaseInteger(v); }
+    } value, power;
+    if (!ParseDecimal(value.v, m.c_str())) return Failure();
+    if (value.v.size != 0 && scale > 0) {
+        SetFromInt32(power.v, base);
+        Power(power.v, power.v, static_cast<std::int32_t>(scale));  // refused when too large
+        Multiply(value.v, value.v, power.v);
+    }
+    char* decimal = FormatDecimal(value.v);
+    char* out = ConvertNumberText(decimal, baseTo, 10, 0, true);
+    std::free(decimal);
+    return out;
+}
+
 char* ConvertExponentForm(const std::string& s, std::size_t marker, std::int32_t baseTo,
                           std::int32_t baseFrom, std::int32_t numPlaces) {
     // "b^": the character before '^' only names the base.
@@ -86,7 +105,8 @@ char* ConvertExponentForm(const std::string& s, std::size_t marker, std::int32_t
     char* end = nullptr;
     errno = 0;
     long x = expText.empty() ? 0 : std::strtol(expText.c_str(), &end, 10);
-    if (expText.empty() || end == expText.c_str() || errno || x > INT32_MAX || x < INT32_MIN)
+    // The whole exponent must be a number: "145e65ff" is not 145e65.
+    if (expText.empty() || end == expText.c_str() || *end || errno || x > INT32_MAX || x < INT32_MIN)
         return Failure();
 
     std::size_t dot = mant.find('.');
@@ -99,8 +119,12 @@ char* ConvertExponentForm(const std::string& s, std::size_t marker, std::int32_t
     mant.erase(dot, 1);
     long scale = x - k;
 
-    WorkingPrecision wp(WordsForPlaces(numPlaces));
     std::string m = ToDecimal(mant, baseFrom);
+    // With no places the mantissa below would have no digit at all; an
+    // integer value is written out exactly instead ("1b^5" from base 16 is
+    // 1048576), as the BigInteger constructor needs it.
+    if (numPlaces <= 0 && scale >= 0 && !m.empty()) return ExactInteger(m, baseFrom, scale, baseTo);
+    WorkingPrecision wp(WordsForPlaces(numPlaces));
     Scratch<BigFloat> M, t, u, l, g, f;
     if (m.empty() || !FloatParse(M.v, m.c_str())) return Failure();
     if (FloatIsZero(M.v)) return ToBuffer("0");  // no logarithm to place it
@@ -147,13 +171,29 @@ char* ConvertRatioText(const char* text, std::int32_t baseTo, std::int32_t baseF
     std::string q = ToDecimal(s.substr(slash + 1), baseFrom);
     if (p.empty() || q.empty()) return Failure();
 
-    WorkingPrecision wp(WordsForPlaces(numPlaces));
+    // The places ask for `digits` significant decimal digits; every digit of
+    // the integer part comes on top of them (10^41/3 in base 16 needs all 41),
+    // at a precision that holds them all. A quotient with more digits than any
+    // precision setting allows is refused.
+    const std::int64_t places =
+        static_cast<std::int64_t>(std::floor(numPlaces * std::log(double(baseTo)) / std::log(10.0))) + 1;
+    std::int64_t digits = places;
+    std::int32_t words = WordsForPlaces(numPlaces);
     Scratch<BigFloat> P, Q;
-    if (!FloatParse(P.v, p.c_str()) || !FloatParse(Q.v, q.c_str()) || FloatIsZero(Q.v)) return Failure();
-    FloatDiv(P.v, P.v, Q.v);
-    std::int32_t digits =
-        static_cast<std::int32_t>(std::floor(numPlaces * std::log(double(baseTo)) / std::log(10.0))) + 1;
-    std::string decimal = PlainDecimal(Take(FloatToText(P.v, digits)));
+    for (;;) {
+        WorkingPrecision wp(words);
+        if (!FloatParse(P.v, p.c_str()) || !FloatParse(Q.v, q.c_str()) || FloatIsZero(Q.v)) return Failure();
+        FloatDiv(P.v, P.v, Q.v);
+        const std::int32_t top = FloatIsZero(P.v) ? -1 : FloatTopBit(P.v);  // floor(log2 |p/q|)
+        const std::int64_t whole = top < 0 ? 0 : static_cast<std::int64_t>((top + 1) * 0.30103) + 1;
+        digits = places + whole;
+        if (digits > kMaxPrecisionDigits) return Failure();
+        const std::int64_t needed = digits / 8 + 2;
+        if (needed <= words) break;
+        words = static_cast<std::int32_t>(needed);
+    }
+    WorkingPrecision wp(words);
+    std::string decimal = PlainDecimal(Take(FloatToText(P.v, static_cast<std::int32_t>(digits))));
     std::string out = Take(ConvertNumberText(decimal.c_str(), baseTo, 10, numPlaces, toUpperCase));
     if (out.empty()) return Failure();
     return ToBuffer((negative ? "-" : "") + out);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "integer/DecimalText.h"
 #include "integer/Limbs.h"
 #include "integer/MulDiv.h"
 #include "integer/Scratch.h"
@@ -15,27 +16,25 @@ namespace kv {
 
 // ---------------------------------------------------------------- memory
 
-void* AllocateOrDie(std::size_t bytes) {
+void* AllocateOrThrow(std::size_t bytes) {
     void* p = std::malloc(bytes ? bytes : 1);
-    if (!p) std::_Exit(1);
+    if (!p) throw SizeError();
     return p;
 }
 
-void* ReallocateOrDie(void* p, std::size_t bytes) {
+void* ReallocateOrThrow(void* p, std::size_t bytes) {
     void* q = std::realloc(p, bytes ? bytes : 1);
-    if (!q) std::_Exit(1);
+    if (!q) throw SizeError();  // p is still valid and still owned by the caller
     return q;
 }
 
 std::size_t CheckedLimbCount(std::size_t n) {
-    // A count the record's signed 32-bit size cannot hold is as fatal as a
-    // failed allocation: the value cannot exist.
-    if (n > static_cast<std::size_t>(INT32_MAX)) std::_Exit(1);
+    if (n > kMaxLimbs) throw SizeError();
     return n;
 }
 
 static Limb* AllocateLimbs(std::size_t n) {
-    return static_cast<Limb*>(AllocateOrDie(CheckedLimbCount(n) * sizeof(Limb)));
+    return static_cast<Limb*>(AllocateOrThrow(CheckedLimbCount(n) * sizeof(Limb)));
 }
 
 void ReleaseInteger(BigInteger& r) {
@@ -43,6 +42,23 @@ void ReleaseInteger(BigInteger& r) {
     r.capacity = 0;
     r.size = 0;
     r.limbs = nullptr;
+}
+
+// Gives r n fresh limbs (contents not kept). The new block is taken before the
+// old one is released, so when the allocation fails r keeps its storage; its
+// value becomes 0 so that no size ever exceeds the capacity.
+static Limb* Replace(BigInteger& r, std::size_t n) {
+    Limb* fresh;
+    try {
+        fresh = AllocateLimbs(n);
+    } catch (...) {
+        r.size = 0;
+        throw;
+    }
+    std::free(r.limbs);
+    r.limbs = fresh;
+    r.capacity = static_cast<std::int32_t>(n);
+    return fresh;
 }
 
 void Resize(BigInteger& r) {
@@ -54,31 +70,24 @@ void Resize(BigInteger& r) {
         return;
     }
     if (static_cast<std::size_t>(r.capacity) == n && r.limbs) return;
-    std::free(r.limbs);
-    r.limbs = AllocateLimbs(n);
-    r.capacity = static_cast<std::int32_t>(n);
+    Replace(r, n);
 }
 
 void Reserve(BigInteger& r) {
     const std::size_t n = Magnitude(r);
     if (static_cast<std::size_t>(r.capacity) >= n && (n == 0 || r.limbs)) return;
-    std::free(r.limbs);
-    r.limbs = AllocateLimbs(n);
-    r.capacity = static_cast<std::int32_t>(n);
+    Replace(r, n);
 }
 
 Limb* DestinationLimbs(BigInteger& r, std::size_t n) {
     const std::size_t cap = static_cast<std::size_t>(r.capacity);
     if (r.limbs && cap >= n && cap <= 2 * n + 16) return r.limbs;
-    std::free(r.limbs);
-    r.limbs = AllocateLimbs(n);
-    r.capacity = static_cast<std::int32_t>(n);
-    return r.limbs;
+    return Replace(r, n);
 }
 
 Limb* GrowKeep(BigInteger& r, std::size_t n) {
     if (r.limbs && static_cast<std::size_t>(r.capacity) >= n) return r.limbs;
-    r.limbs = static_cast<Limb*>(ReallocateOrDie(r.limbs, CheckedLimbCount(n) * sizeof(Limb)));
+    r.limbs = static_cast<Limb*>(ReallocateOrThrow(r.limbs, CheckedLimbCount(n) * sizeof(Limb)));
     r.capacity = static_cast<std::int32_t>(n);
     return r.limbs;
 }
@@ -288,10 +297,6 @@ std::uint32_t DivideBySmall(BigInteger& dest, const BigInteger& a, std::uint32_t
 
 // ---------------------------------------------------------------- text
 
-static ExponentTextReader exponentReader = nullptr;
-
-void SetExponentTextReader(ExponentTextReader reader) { exponentReader = reader; }
-
 static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool ParseDecimal(BigInteger& r, const char* text) {
@@ -299,10 +304,7 @@ bool ParseDecimal(BigInteger& r, const char* text) {
     Resize(r);
     if (!text || text[0] == 0 || (text[0] == '0' && text[1] == 0)) return true;
     if (std::strpbrk(text, "eE")) {
-        if (exponentReader && exponentReader(r, text)) return true;
-        r.size = 0;
-        Resize(r);
-        return false;
+        return ParseDecimalWithExponent(r, text);
     }
     static ScratchArray<char> copy;
     const std::size_t len = std::strlen(text);
@@ -342,7 +344,7 @@ char* FormatDecimal(const BigInteger& x) {
     const std::size_t n = UsedSize(x);
     const std::size_t room = 16 * n + 10;
     const std::size_t needed = n ? limbs::decimalDigitsBound(n) + 2 : 2;
-    char* out = static_cast<char*>(AllocateOrDie(room > needed ? room : needed));
+    char* out = static_cast<char*>(AllocateOrThrow(room > needed ? room : needed));
     if (n == 0) {
         std::memcpy(out, "0", 2);
         return out;

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <new>
 
 namespace kv {
 
@@ -42,19 +43,28 @@ std::uint32_t DivideBySingleLimb(BigInteger& dest, const BigInteger& a, const Bi
 std::uint32_t DivideBySmall(BigInteger& dest, const BigInteger& a, std::uint32_t v);
 
 // Text: NUL-terminated; FormatDecimal returns a malloc'ed buffer the caller frees.
+// ParseDecimal reads text with an exponent ('1e400', '2.5E1') exactly, cut
+// toward zero (see DecimalText.h).
 bool ParseDecimal(BigInteger& r, const char* text);
 char* FormatDecimal(const BigInteger& x);
 bool DecimalToHexDigits(char* s);
 
-// Integer text with an exponent ('1e3', '2.5E1') is read by the floating layer,
-// which sits above this one and installs its reader here; until it does, such
-// text is unreadable.
-using ExponentTextReader = bool (*)(BigInteger& r, const char* text);
-void SetExponentTextReader(ExponentTextReader reader);
 
-// Allocation failure ends the process with status 1; every allocation of
-// limbs or text in the library goes through these.
-void* AllocateOrDie(std::size_t bytes);
-void* ReallocateOrDie(void* p, std::size_t bytes);
+// The largest value a record may hold: 2^27 limbs, so every bit count and bit
+// index fits below 2^32. Larger results are refused before any work.
+constexpr std::size_t kMaxLimbs = std::size_t{1} << 27;
+
+// Thrown for a result larger than kMaxLimbs or an allocation that fails. It
+// passes through core operations (which leave every record valid) and the
+// bindings turn it into kvOverflowOrNegativeException; nothing in the library
+// ends the process.
+struct SizeError : std::bad_alloc {
+    const char* what() const noexcept override { return "kvmath: value too large"; }
+};
+
+// Every allocation of limbs or text in the library goes through these; they
+// throw SizeError on failure.
+void* AllocateOrThrow(std::size_t bytes);
+void* ReallocateOrThrow(void* p, std::size_t bytes);
 
 } // namespace kv

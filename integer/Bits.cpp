@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include "integer/Scratch.h"
+
 namespace kv {
 namespace {
 
@@ -22,7 +24,7 @@ void formOf(Limbs& f, const BigInteger& x, std::size_t m) {
         f.assign(x.limbs, x.limbs + n);
         return;
     }
-    m = std::max(m, n);
+    m = CheckedLimbCount(std::max(m, n));
     f.resize(m);
     Limb carry = 1;  // ~|x| + 1; |x| != 0 so nothing carries out of m limbs
     for (std::size_t i = 0; i < m; ++i) {
@@ -114,10 +116,10 @@ void BitAndInt(BigInteger& dest, const BigInteger& a, std::int32_t v) { BitAnd(d
 void BitOrInt(BigInteger& dest, const BigInteger& a, std::int32_t v) { BitOr(dest, a, SmallInteger(v).rec); }
 void BitXorInt(BigInteger& dest, const BigInteger& a, std::int32_t v) { BitXor(dest, a, SmallInteger(v).rec); }
 
-std::int32_t NumBits(const BigInteger& x) {
+std::int64_t NumBits(const BigInteger& x) {
     const std::size_t n = limbCount(x);
     if (n == 0) return 1;
-    return static_cast<std::int32_t>(32 * (n - 1) + std::bit_width(x.limbs[n - 1]));
+    return static_cast<std::int64_t>(32 * (n - 1) + std::bit_width(x.limbs[n - 1]));
 }
 
 int GetBit(const BigInteger& x, std::int32_t i) {
@@ -148,24 +150,28 @@ void ClearBit(BigInteger& dest, const BigInteger& x, std::int32_t i) {
     else CopyInteger(dest, x);
 }
 
-std::int32_t CountOnes(const BigInteger& x) {
+std::int64_t CountOnes(const BigInteger& x) {
     std::int64_t count = 0;
     for (std::size_t i = 0; i < limbCount(x); ++i) count += std::popcount(x.limbs[i]);
-    return static_cast<std::int32_t>(count);
+    return count;
 }
 
-std::int32_t CompareBits(const BigInteger& x, const BigInteger& y, std::int32_t low, std::int32_t high) {
+std::int64_t CompareBits(const BigInteger& x, const BigInteger& y, std::int32_t low, std::int32_t high) {
     if (low < 0 || high < low) return 0;
-    // Above both bit lengths every position agrees (both bits are 0).
-    const std::int64_t top = 32 * static_cast<std::int64_t>(std::max(limbCount(x), limbCount(y)));
-    std::int64_t count = 0;
-    std::int64_t i = low;
-    for (; i <= high && i < top; ++i) {
-        const auto j = static_cast<std::int32_t>(i);
-        count += GetBit(x, j) == GetBit(y, j);
+    // Above both bit lengths every position agrees (both bits are 0); below,
+    // the differing positions are the set bits of |x| XOR |y|, a limb at a time.
+    const std::size_t xn = limbCount(x), yn = limbCount(y);
+    const std::int64_t top = 32 * static_cast<std::int64_t>(std::max(xn, yn));
+    const std::int64_t end = std::min<std::int64_t>(high, top - 1);  // last position looked at
+    std::int64_t differ = 0;
+    for (std::int64_t w = low / 32; w <= end / 32 && low <= end; ++w) {
+        const std::size_t k = static_cast<std::size_t>(w);
+        Limb d = (k < xn ? x.limbs[k] : 0) ^ (k < yn ? y.limbs[k] : 0);
+        if (w == low / 32) d &= ~Limb{0} << (low % 32);
+        if (w == end / 32 && end % 32 != 31) d &= (Limb{1} << (end % 32 + 1)) - 1;
+        differ += std::popcount(d);
     }
-    if (i <= high) count += high - i + 1;
-    return static_cast<std::int32_t>(count);
+    return static_cast<std::int64_t>(high) - low + 1 - differ;
 }
 
 } // namespace kv

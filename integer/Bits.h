@@ -20,13 +20,14 @@ void BitAndInt(BigInteger& dest, const BigInteger& a, std::int32_t v);
 void BitOrInt(BigInteger& dest, const BigInteger& a, std::int32_t v);
 void BitXorInt(BigInteger& dest, const BigInteger& a, std::int32_t v);
 
-std::int32_t NumBits(const BigInteger& x);                 // 1 for zero
+// Counts are 64-bit: a value may have up to 2^32 bits.
+std::int64_t NumBits(const BigInteger& x);                 // 1 for zero
 int GetBit(const BigInteger& x, std::int32_t i);            // bit i of |x|
 void SetBit(BigInteger& dest, const BigInteger& x, std::int32_t i);
 void ClearBit(BigInteger& dest, const BigInteger& x, std::int32_t i);
 void FlipBit(BigInteger& dest, const BigInteger& x, std::int32_t i);
-std::int32_t CountOnes(const BigInteger& x);
+std::int64_t CountOnes(const BigInteger& x);
 // Positions low..high (inclusive) where the magnitudes agree; 0 for low < 0.
-std::int32_t CompareBits(const BigInteger& x, const BigInteger& y, std::int32_t low, std::int32_t high);
+std::int64_t CompareBits(const BigInteger& x, const BigInteger& y, std::int32_t low, std::int32_t high);
 
 } // namespace kv

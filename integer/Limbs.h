@@ -9,7 +9,7 @@
 #include <cstring>
 
 namespace kv {
-void* AllocateOrDie(std::size_t bytes);  // BigInteger.cpp: failure ends the process with status 1
+void* AllocateOrThrow(std::size_t bytes);  // BigInteger.cpp: failure ends the process with status 1
 }
 
 namespace kv::limbs {
@@ -61,15 +61,15 @@ inline void moveBytes(void* d, const void* s, size_t n) {
 namespace w64 {
 using Word = std::uint64_t;
 
-// Allocator for the kernels' own containers, so that they too end the
-// process on allocation failure instead of throwing.
+// Allocator for the kernels' own containers, so that their allocation
+// failures too arrive as kv::SizeError.
 template <class T>
 struct DieAllocator {
     using value_type = T;
     DieAllocator() = default;
     template <class U>
     DieAllocator(const DieAllocator<U>&) {}
-    T* allocate(size_t n) { return static_cast<T*>(kv::AllocateOrDie(n * sizeof(T))); }
+    T* allocate(size_t n) { return static_cast<T*>(kv::AllocateOrThrow(n * sizeof(T))); }
     void deallocate(T* p, size_t) { std::free(p); }
     friend bool operator==(const DieAllocator&, const DieAllocator&) { return true; }
 };

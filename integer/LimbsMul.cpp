@@ -42,7 +42,7 @@ Workspace::Workspace(size_t words) {
         if (i == ar.blocks.size() || ar.blocks[i].cap < words) {
             Block b;
             b.cap = std::max(words, size_t(1) << 12);
-            b.mem = static_cast<Word*>(kv::AllocateOrDie(b.cap * sizeof(Word)));
+            b.mem = static_cast<Word*>(kv::AllocateOrThrow(b.cap * sizeof(Word)));
             if (i == ar.blocks.size()) ar.blocks.push_back(b);
             else ar.blocks.insert(ar.blocks.begin() + i, b);
         }

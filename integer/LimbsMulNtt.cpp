@@ -158,8 +158,8 @@ const Roots& roots(int j, size_t N) {
     Roots& c = cache[j];
     if (c.n < N) {
         Prime m = makePrime(j);
-        c.tw.reset(static_cast<Word*>(kv::AllocateOrDie(2 * N * sizeof(Word))));
-        c.itw.reset(static_cast<Word*>(kv::AllocateOrDie(2 * N * sizeof(Word))));
+        c.tw.reset(static_cast<Word*>(kv::AllocateOrThrow(2 * N * sizeof(Word))));
+        c.itw.reset(static_cast<Word*>(kv::AllocateOrThrow(2 * N * sizeof(Word))));
         Word root = powMont(toMont(m.g, m), (m.p - 1) / N, m);
         Word iroot = powMont(root, m.p - 2, m);
         twiddles(c.tw.get(), N, root, m);

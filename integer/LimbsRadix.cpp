@@ -14,7 +14,7 @@ namespace {
 
 using w64::Word;
 template <class T>
-using List = std::vector<T, w64::DieAllocator<T>>;  // allocation failure ends the process
+using List = std::vector<T, w64::DieAllocator<T>>;  // allocation failure throws SizeError
 using w64::Workspace;
 
 constexpr Word kTen19 = 10000000000000000000ull;

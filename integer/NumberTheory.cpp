@@ -21,9 +21,9 @@ bool isOne(const BigInteger& x) { return x.size == 1 && x.limbs[0] == 1; }
 
 bool isMinusOne(const BigInteger& x) { return x.size == -1 && x.limbs[0] == 1; }
 
-std::int32_t bitLength(const BigInteger& x) {
-    const std::int32_t n = std::abs(x.size);
-    return n == 0 ? 0 : 32 * (n - 1) + static_cast<std::int32_t>(std::bit_width(x.limbs[n - 1]));
+std::int64_t bitLength(const BigInteger& x) {
+    const std::int64_t n = std::abs(x.size);
+    return n == 0 ? 0 : 32 * (n - 1) + static_cast<std::int64_t>(std::bit_width(x.limbs[n - 1]));
 }
 
 // The magnitude of x as a record that shares x's limbs.
@@ -456,7 +456,7 @@ void IntegerSqrt(BigInteger& dest, const BigInteger& x) {
     // Newton's step from a start within a factor of two of the root; once it
     // is at or above the root it decreases to it, or alternates between the
     // root and the root + 1.
-    ShiftRight(y, x, bitLength(x) / 2);
+    ShiftRight(y, x, static_cast<std::int32_t>(bitLength(x) / 2));
     CopyIntegerReserve(prev, y);
     for (int iter = 0; iter < 10000; ++iter) {
         Divide(quot, x, y);
@@ -511,6 +511,10 @@ void IntegerNthRoot(BigInteger& dest, const BigInteger& x, std::int32_t n) {
 void Factorial(BigInteger& dest, const BigInteger& x) {
     static ScratchInteger p, acc, group;
     if (x.size < 0) return;
+    // x! has log2(x!) = lgamma(x + 1) / ln 2 bits: refuse a result the record
+    // cannot hold before spending any time on it.
+    if (x.size > 1) throw SizeError();
+    if (x.size == 1) CheckedLimbCount(static_cast<std::size_t>(std::lgamma(x.limbs[0] + 1.0) / std::log(2.0) / 32) + 2);
     if (x.size == 1 && x.limbs[0] >= limbs::w64::kFactorialArgument) {
         static ScratchArray<Limb> out;
         Limb* r = out.get(limbs::factorialSizeBound(x.limbs[0]));
@@ -537,6 +541,6 @@ void Factorial(BigInteger& dest, const BigInteger& x) {
     CopyInteger(dest, acc);
 }
 
-std::int32_t FloorLog2(const BigInteger& x) { return bitLength(x) - 1; }
+std::int64_t FloorLog2(const BigInteger& x) { return bitLength(x) - 1; }
 
 } // namespace kv

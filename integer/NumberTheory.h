@@ -15,6 +15,6 @@ bool IsEven(const BigInteger& x);
 void IntegerSqrt(BigInteger& dest, const BigInteger& x);
 void IntegerNthRoot(BigInteger& dest, const BigInteger& x, std::int32_t n);
 void Factorial(BigInteger& dest, const BigInteger& x);
-std::int32_t FloorLog2(const BigInteger& x);
+std::int64_t FloorLog2(const BigInteger& x);
 
 } // namespace kv

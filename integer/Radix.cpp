@@ -1,10 +1,12 @@
 #include "integer/Radix.h"
 
+#include <bit>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
 #include "integer/BigInteger.h"
+#include "integer/Scratch.h"
 
 namespace kv {
 
@@ -71,7 +73,7 @@ void LowerCase(std::string& s) {
 }
 
 char* ToBuffer(const std::string& s) {
-    char* p = static_cast<char*>(AllocateOrDie(s.size() + 1));
+    char* p = static_cast<char*>(AllocateOrThrow(s.size() + 1));
     std::memcpy(p, s.data(), s.size() + 1);
     return p;
 }
@@ -125,6 +127,67 @@ std::string WriteDigits(const std::vector<std::uint32_t>& mostSignificantFirst, 
     return s;
 }
 
+// Bits per digit of a base that is a power of two, else 0.
+unsigned PowerOfTwoBits(std::uint32_t base) {
+    return (base & (base - 1)) == 0 ? static_cast<unsigned>(std::countr_zero(base)) : 0;
+}
+
+// Digit strings in base 10 and in the powers of two go through a BigInteger:
+// the digits of a power-of-two base are bit fields of the limbs (linear) and
+// decimal text has the subquadratic reader and writer. Digit by digit both
+// directions would be quadratic. The results are the same integers.
+bool ThroughInteger(std::uint32_t baseTo, std::uint32_t baseFrom, std::size_t digits) {
+    return digits > 40 && baseTo != baseFrom && (baseTo == 10 || PowerOfTwoBits(baseTo)) &&
+           (baseFrom == 10 || PowerOfTwoBits(baseFrom));
+}
+
+struct Owned {
+    BigInteger v{};
+    ~Owned() { ReleaseInteger(v); }
+};
+
+void ReadInteger(BigInteger& r, const std::vector<std::uint16_t>& d, std::uint32_t base) {
+    if (base == 10) {
+        std::string text(d.size(), '0');
+        for (std::size_t i = 0; i < d.size(); ++i) text[i] = static_cast<char>('0' + d[i]);
+        ParseDecimal(r, text.c_str());
+        return;
+    }
+    const unsigned bits = PowerOfTwoBits(base);
+    const std::size_t total = d.size() * bits;
+    Limb* p = DestinationLimbs(r, CheckedLimbCount(total / 32 + 1));
+    std::memset(p, 0, (total / 32 + 1) * sizeof(Limb));
+    for (std::size_t k = 0; k < d.size(); ++k) {  // digit k from the least significant end
+        const std::size_t at = k * bits;
+        const std::uint64_t v = static_cast<std::uint64_t>(d[d.size() - 1 - k]) << (at % 32);
+        p[at / 32] |= static_cast<Limb>(v);
+        if (v >> 32) p[at / 32 + 1] |= static_cast<Limb>(v >> 32);
+    }
+    SetSizeNormalized(r, total / 32 + 1, false);
+}
+
+std::string WriteInteger(const BigInteger& x, std::uint32_t base) {
+    if (base == 10) {
+        char* t = FormatDecimal(x);
+        std::string s(t);
+        std::free(t);
+        return s;
+    }
+    const unsigned bits = PowerOfTwoBits(base);
+    const std::size_t n = UsedSize(x);
+    if (n == 0) return "0";
+    const std::size_t total = 32 * (n - 1) + static_cast<std::size_t>(std::bit_width(x.limbs[n - 1]));
+    std::string s;
+    s.reserve((total + bits - 1) / bits);
+    for (std::size_t k = (total + bits - 1) / bits; k-- > 0;) {
+        const std::size_t at = k * bits;
+        std::uint64_t v = x.limbs[at / 32] >> (at % 32);
+        if (at / 32 + 1 < n) v |= static_cast<std::uint64_t>(x.limbs[at / 32 + 1]) << (32 - at % 32);
+        AppendDigit(s, static_cast<std::uint32_t>(v & (base - 1)), base);
+    }
+    return s;
+}
+
 } // namespace
 
 char* ConvertIntegerDigits(const char* digits, std::int32_t baseTo, std::int32_t baseFrom,
@@ -139,6 +202,11 @@ char* ConvertIntegerDigits(const char* digits, std::int32_t baseTo, std::int32_t
             ++d[i - 1];
         else
             d.insert(d.begin(), 1);
+    }
+    if (ThroughInteger(baseTo, baseFrom, d.size())) {
+        Owned v;
+        ReadInteger(v.v, d, baseFrom);
+        return ToBuffer(WriteInteger(v.v, baseTo));
     }
     const Chunking in = ChunkFor(baseFrom), out = ChunkFor(baseTo);
     std::vector<std::uint64_t> g = Group(d, baseFrom, in, true);

@@ -1,5 +1,6 @@
-// Number texts between bases 2 to 65536, worked digit by digit on the text
-// (no BigInteger in between). A digit is '0'-'9', a letter for 10 to 35, or
+// Number texts between bases 2 to 65536, worked digit by digit on the text;
+// long integers between base 10 and the powers of two go through a BigInteger
+// instead, which keeps those conversions fast (linear for the powers of two). A digit is '0'-'9', a letter for 10 to 35, or
 // its decimal value in angle brackets ("<36>", up to "<65535>").
 // Every function returns a malloc'ed NUL-terminated text the caller frees;
 // the empty text means failure. The forms that need floating arithmetic

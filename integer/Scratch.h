@@ -3,6 +3,7 @@
 // must not be used by an operation that may run while it is in use.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -82,8 +83,11 @@ struct ScratchArray {
     ~ScratchArray() { std::free(p); }
     T* get(std::size_t n) {
         if (n > cap) {
+            // Allocate before releasing: a failure leaves the array as it was.
+            if (n > SIZE_MAX / sizeof(T)) throw SizeError();
+            T* fresh = static_cast<T*>(AllocateOrThrow(n * sizeof(T)));
             std::free(p);
-            p = static_cast<T*>(AllocateOrDie(n * sizeof(T)));
+            p = fresh;
             cap = n;
         }
         return p;
@@ -108,7 +112,7 @@ Limb* GrowKeep(BigInteger& r, std::size_t n);
 void SetSizeNormalized(BigInteger& r, std::size_t n, bool negative);
 // dest := (negative ? -1 : 1) * the n limbs at src (src must not be dest's limbs).
 void AssignLimbs(BigInteger& dest, const Limb* src, std::size_t n, bool negative);
-// Ends the process when a limb count does not fit the record.
+// n, or SizeError when n limbs exceed kMaxLimbs.
 std::size_t CheckedLimbCount(std::size_t n);
 
 } // namespace kv

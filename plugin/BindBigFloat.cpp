@@ -19,13 +19,17 @@ void Construct(void* self) {
 }
 
 // Empty text is zero; unreadable text leaves zero and reports false.
+// Raises for text holding a NUL byte or too large to hold.
 bool parseInto(BigFloat& r, void* str) {
-    const std::string t = text(str);
+    std::string t;
+    if (!numberText(str, t)) return true;
     if (t.empty()) {
         FloatRelease(r);
         return true;
     }
-    return FloatParse(r, t.c_str());
+    bool ok = true;
+    if (!guarded([&] { ok = FloatParse(r, t.c_str()); })) FloatRelease(r);
+    return ok;
 }
 
 void ConstructFromString(void* self, void* str) {
@@ -33,7 +37,7 @@ void ConstructFromString(void* self, void* str) {
 }
 
 void ConstructFromDouble(void* self, double x) {
-    if (self) FloatFromDouble(F(self), x);
+    if (self && !notFinite(x)) FloatFromDouble(F(self), x);
 }
 
 void ConvertFromFloat(void* dest, void* src) {
@@ -42,7 +46,7 @@ void ConvertFromFloat(void* dest, void* src) {
 }
 
 void ConvertFromDouble(void* self, double x) {
-    if (!self) return;
+    if (!self || notFinite(x)) return;
     FloatRelease(F(self));
     FloatFromDouble(F(self), x);
 }
@@ -53,6 +57,7 @@ void* EquateBF_BF(void* x) {
 }
 
 void* EquateBF_D(double x) {
+    if (notFinite(x)) return nullptr;
     return make<BigFloat>([&](BigFloat& r) { FloatFromDouble(r, x); });
 }
 
@@ -85,14 +90,25 @@ double EquateD_BF(void* x) {
 
 void* Str(void* x) {
     if (!x) return emptyString();
-    return hostString(FloatToText(F(x), outputDigits));
+    char* t = nullptr;
+    if (!guarded([&] { t = FloatToText(F(x), outputDigits); })) return emptyString();
+    return hostString(t);
 }
 
 // ---- settings ----
 
-void SetPrecision_(std::int32_t n) { SetPrecision(n); }
+// Digit counts beyond kMaxPrecisionDigits are refused, and so are those that
+// leave nothing to keep (below -7, which gives no word) or to print (0 and
+// below); a refused count changes no setting.
+void SetPrecision_(std::int32_t n) {
+    if (n < -7 || n > kMaxPrecisionDigits) return raise(Cls::BadEntryNumber);
+    SetPrecision(n);
+}
 std::int32_t GetPrecision() { return precisionDigits; }
-void SetOutputPrecision_(std::int32_t n) { SetOutputPrecision(n); }
+void SetOutputPrecision_(std::int32_t n) {
+    if (n <= 0 || n > kMaxPrecisionDigits) return raise(Cls::BadEntryNumber);
+    SetOutputPrecision(n);
+}
 std::int32_t GetOutputPrecision() { return outputDigits; }
 
 // ---- arithmetic ----
@@ -109,8 +125,8 @@ template <class Op> void* binary(void* self, void* x, Op op) {
     if (!x) return self;
     return makeFloat([&](BigFloat& r) { op(r, F(self)); });
 }
-template <class Op> void* binaryValue(void* self, Op op) {
-    if (!self) return nullptr;
+template <class Op> void* binaryValue(void* self, double x, Op op) {
+    if (!self || notFinite(x)) return nullptr;
     return makeFloat([&](BigFloat& r) { op(r, F(self)); });
 }
 
@@ -137,17 +153,17 @@ void* DivRightBI(void* s, void* x) {
 }
 
 // Host Integer operands take the Double path; every int32 converts exactly.
-void* AddD(void* s, double x) { return binaryValue(s, [&](BigFloat& r, BigFloat& a) { FloatAdd(r, a, x); }); }
-void* SubD(void* s, double x) { return binaryValue(s, [&](BigFloat& r, BigFloat& a) { FloatSub(r, a, x); }); }
-void* SubRightD(void* s, double x) { return binaryValue(s, [&](BigFloat& r, BigFloat& a) { FloatSub(r, x, a); }); }
-void* MulD(void* s, double x) { return binaryValue(s, [&](BigFloat& r, BigFloat& a) { FloatMul(r, a, x); }); }
+void* AddD(void* s, double x) { return binaryValue(s, x, [&](BigFloat& r, BigFloat& a) { FloatAdd(r, a, x); }); }
+void* SubD(void* s, double x) { return binaryValue(s, x, [&](BigFloat& r, BigFloat& a) { FloatSub(r, a, x); }); }
+void* SubRightD(void* s, double x) { return binaryValue(s, x, [&](BigFloat& r, BigFloat& a) { FloatSub(r, x, a); }); }
+void* MulD(void* s, double x) { return binaryValue(s, x, [&](BigFloat& r, BigFloat& a) { FloatMul(r, a, x); }); }
 void* DivD(void* s, double x) {
     if (s && x == 0.0) return fail(Cls::DivideByZero);
-    return binaryValue(s, [&](BigFloat& r, BigFloat& a) { FloatDiv(r, a, x); });
+    return binaryValue(s, x, [&](BigFloat& r, BigFloat& a) { FloatDiv(r, a, x); });
 }
 void* DivRightD(void* s, double x) {
     if (s && FloatIsZero(F(s))) return fail(Cls::DivideByZero);
-    return binaryValue(s, [&](BigFloat& r, BigFloat& a) { FloatDiv(r, x, a); });
+    return binaryValue(s, x, [&](BigFloat& r, BigFloat& a) { FloatDiv(r, x, a); });
 }
 void* AddInt(void* s, std::int32_t x) { return AddD(s, x); }
 void* SubInt(void* s, std::int32_t x) { return SubD(s, x); }
@@ -160,7 +176,7 @@ std::int32_t Compare(void* s, void* x) {
     if (!s || !x) return 0;
     return FloatCompare(F(s), F(x));
 }
-std::int32_t CompareD(void* s, double x) { return s ? FloatCompare(F(s), x) : 0; }
+std::int32_t CompareD(void* s, double x) { return s && !notFinite(x) ? FloatCompare(F(s), x) : 0; }
 std::int32_t CompareInt(void* s, std::int32_t x) { return CompareD(s, x); }
 
 // ---- powers and squares ----
@@ -175,7 +191,7 @@ void* PowInt(void* s, std::int32_t n) {
 
 // A zero base with an integral exponent n <= 0 fails in FloatPowInt.
 void* PowDouble(void* s, double y) {
-    if (!s) return nullptr;
+    if (!s || notFinite(y)) return nullptr;
     const BigFloat& x = F(s);
     if (std::abs(y) < 2147483648.0 && y == std::trunc(y)) {
         const auto n = static_cast<std::int32_t>(y);

@@ -30,12 +30,15 @@ template <class F> void* residue(void* self, bool byZero, F&& compute) {
     void* obj = PluginNewInstance(ClassName(Cls::BigInteger));
     if (!obj) return self;
     BigInteger& r = rec<BigInteger>(obj);
-    if (byZero) {
-        CopyInteger(r, rec<BigInteger>(self));
-        raise(Cls::DivideByZero);
-    } else {
-        compute(r);
+    const bool done = guarded([&] {
+        if (byZero) CopyInteger(r, rec<BigInteger>(self));
+        else compute(r);
+    });
+    if (!done) {
+        releaseRecord(Cls::BigInteger, obj);
+        return nullptr;
     }
+    if (byZero) raise(Cls::DivideByZero);
     return obj;
 }
 
@@ -56,19 +59,19 @@ void* Sqr(void* self) {
     return make<BigInteger>([&](BigInteger& r) { kv::Multiply(r, a, a); });
 }
 
-// The exponent is the Double truncated toward zero; outside the signed 32-bit
-// range it saturates at the nearer end (NaN counts as 0).
-std::int32_t exponentOf(double y) {
-    if (std::isnan(y)) return 0;
-    if (y >= 2147483647.0) return INT32_MAX;
-    if (y <= -2147483648.0) return INT32_MIN;
-    return static_cast<std::int32_t>(y);
-}
-
+// The exponent is the Double truncated toward zero. One outside the signed
+// 32-bit range cannot be applied (saturating it would report a wrong power as
+// a success); NaN and the infinities are not exponents at all. A power too
+// large for a record is refused from its size before it is computed.
 void* Pow(void* self, double y) {
     if (!self) return nullptr;
+    if (notFinite(y)) return self;
+    if (!(std::trunc(y) >= -2147483648.0 && std::trunc(y) <= 2147483647.0)) {
+        raise(Cls::BadEntryNumber);
+        return self;
+    }
     const BigInteger& base = rec<BigInteger>(self);
-    const std::int32_t n = exponentOf(y);
+    const auto n = static_cast<std::int32_t>(y);
     if (base.size == 0 && n <= 0) {
         raise(Cls::BadEntryNumber);
         return self;

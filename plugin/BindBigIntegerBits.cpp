@@ -29,7 +29,15 @@ void* TwosComplementBlocks(void* x, std::int32_t numBlocks) {
     return make<BigInteger>([&](BigInteger& r) { TwosComplement(r, rec<BigInteger>(x), numBlocks); });
 }
 
-std::int32_t NumBitsOf(void* x) { return x ? NumBits(rec<BigInteger>(x)) : 0; }
+// Counts of bits are Integers to the host; a value with 2^31 bits or more has
+// counts an Integer cannot hold.
+std::int32_t count(std::int64_t n) {
+    if (n <= INT32_MAX) return static_cast<std::int32_t>(n);
+    raise(Cls::OverflowOrNegative);
+    return 0;
+}
+
+std::int32_t NumBitsOf(void* x) { return x ? count(NumBits(rec<BigInteger>(x))) : 0; }
 
 std::int32_t GetBitOf(void* x, std::int32_t i) {
     if (!x) {
@@ -52,7 +60,7 @@ std::int32_t CountOnesOf(void* x) {
         raise(Cls::NilObject);
         return 0;
     }
-    return CountOnes(rec<BigInteger>(x));
+    return count(CountOnes(rec<BigInteger>(x)));
 }
 
 std::int32_t CompareBitsOf(void* x, void* y, std::int32_t low, std::int32_t high) {
@@ -60,7 +68,7 @@ std::int32_t CompareBitsOf(void* x, void* y, std::int32_t low, std::int32_t high
         raise(Cls::NilObject);
         return 0;
     }
-    return CompareBits(rec<BigInteger>(x), rec<BigInteger>(y), low, high);
+    return count(CompareBits(rec<BigInteger>(x), rec<BigInteger>(y), low, high));
 }
 
 const Bindings methods(Cls::BigInteger, {

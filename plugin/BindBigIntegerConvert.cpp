@@ -4,23 +4,34 @@
 #include "integer/Convert.h"
 #include "plugin/Binding.h"
 
+#include <type_traits>
+
 namespace kv::plugin {
 namespace {
 
 void* newInteger(auto&& compute) { return make<BigInteger>(compute); }
 
+// A Double operand must be a number (see notFinite).
+template <class T> bool rejected(T x) {
+    if constexpr (std::is_floating_point_v<T>) return notFinite(x);
+    else return false;
+}
+
 template <class T> void* Add(void* self, T x) {
     if (!self) return nullptr;
+    if (rejected(x)) return self;
     return newInteger([&](BigInteger& r) { AddMachine(r, rec<BigInteger>(self), x); });
 }
 
 template <class T> void* Subtract(void* self, T x) {
     if (!self) return nullptr;
+    if (rejected(x)) return self;
     return newInteger([&](BigInteger& r) { SubtractMachine(r, rec<BigInteger>(self), x); });
 }
 
 template <class T> void* SubtractRight(void* self, T x) {
     if (!self) return nullptr;
+    if (rejected(x)) return self;
     return newInteger([&](BigInteger& r) { SubtractFromMachine(r, x, rec<BigInteger>(self)); });
 }
 
@@ -28,6 +39,7 @@ template <class T> void* SubtractRight(void* self, T x) {
 // "Right" declaration.
 template <class T, int Variant = 0> void* Multiply(void* self, T x) {
     if (!self) return nullptr;
+    if (rejected(x)) return self;
     return newInteger([&](BigInteger& r) { MultiplyMachine(r, rec<BigInteger>(self), x); });
 }
 
@@ -35,6 +47,7 @@ template <class T, int Variant = 0> void* Multiply(void* self, T x) {
 // without an exception.
 template <class T> void* Divide(void* self, T x) {
     if (!self) return nullptr;
+    if (rejected(x)) return self;
     if (x == 0) {
         raise(Cls::DivideByZero);
         return self;
@@ -44,6 +57,7 @@ template <class T> void* Divide(void* self, T x) {
 
 template <class T> void* DivideRight(void* self, T x) {
     if (!self) return nullptr;
+    if (rejected(x)) return self;
     if (rec<BigInteger>(self).size == 0) {
         raise(Cls::DivideByZero);
         return self;
@@ -52,11 +66,12 @@ template <class T> void* DivideRight(void* self, T x) {
 }
 
 template <class T> std::int32_t Compare(void* self, T x) {
-    if (!self) return 0;
+    if (!self || rejected(x)) return 0;
     return CompareMachine(rec<BigInteger>(self), x);
 }
 
 template <class T> void* EquateFrom(T x) {
+    if (rejected(x)) return nullptr;
     return newInteger([&](BigInteger& r) { SetFromMachine(r, x); });
 }
 
@@ -79,7 +94,7 @@ double EquateD_BI(void* x) {
 }
 
 void ConvertFromDouble(void* self, double x) {
-    if (self) SetFromDouble(rec<BigInteger>(self), x);
+    if (self && !notFinite(x)) SetFromDouble(rec<BigInteger>(self), x);
 }
 
 // The nine operator families for one machine type; Add and Multiply serve

@@ -14,15 +14,24 @@ void Construct(void* self) {
     r = {};
 }
 
-// Unreadable text leaves zero behind.
-bool parseInto(BigInteger& r, void* str) {
+// Reads the text into r and raises what reading it calls for; unreadable
+// text, or text too large to hold, leaves zero behind.
+void parseInto(BigInteger& r, void* str) {
     ReleaseInteger(r);
     r = {};
-    return ParseDecimal(r, text(str).c_str());
+    std::string t;
+    if (!numberText(str, t)) return;
+    bool ok = true;
+    if (!guarded([&] { ok = ParseDecimal(r, t.c_str()); })) {
+        ReleaseInteger(r);
+        r = {};
+    } else if (!ok) {
+        raise(Cls::BadInput);
+    }
 }
 
 void ConstructFromString(void* self, void* str) {
-    if (self && !parseInto(rec<BigInteger>(self), str)) raise(Cls::BadInput);
+    if (self) parseInto(rec<BigInteger>(self), str);
 }
 
 void ConstructFromInteger(void* self, std::int32_t x) {
@@ -31,7 +40,9 @@ void ConstructFromInteger(void* self, std::int32_t x) {
 
 void* Str(void* self) {
     if (!self) return emptyString();
-    return hostString(FormatDecimal(rec<BigInteger>(self)));
+    char* t = nullptr;
+    if (!guarded([&] { t = FormatDecimal(rec<BigInteger>(self)); })) return emptyString();
+    return hostString(t);
 }
 
 void* Copy(void* self) {
@@ -79,9 +90,7 @@ void* EquateBI_BI(void* x) {
 
 // The new object is returned even when the text is unreadable, holding 0.
 void* EquateBI_S(void* str) {
-    return make<BigInteger>([&](BigInteger& r) {
-        if (!parseInto(r, str)) raise(Cls::BadInput);
-    });
+    return make<BigInteger>([&](BigInteger& r) { parseInto(r, str); });
 }
 
 const Bindings methods(Cls::BigInteger, {

@@ -25,8 +25,10 @@ void ExtendedGcd(void* x, void* y, void* gcd, void* a, void* b) {
         raise(Cls::NilObject);
         return;
     }
-    ExtendedGCD(rec<BigInteger>(x), rec<BigInteger>(y), rec<BigInteger>(gcd), rec<BigInteger>(a),
-                rec<BigInteger>(b));
+    guarded([&] {
+        ExtendedGCD(rec<BigInteger>(x), rec<BigInteger>(y), rec<BigInteger>(gcd), rec<BigInteger>(a),
+                    rec<BigInteger>(b));
+    });
 }
 
 void* InvMod(void* x, void* y) {
@@ -54,7 +56,9 @@ void* PowerMod(void* b, void* m, std::int32_t k, void* n) {
 }
 
 bool IsItPrime(void* x, std::int32_t numTrials) {
-    return x && IsProbablePrime(rec<BigInteger>(x), numTrials);
+    bool prime = false;
+    if (x) guarded([&] { prime = IsProbablePrime(rec<BigInteger>(x), numTrials); });
+    return prime;
 }
 
 bool IsItSquare(void* z, void* x) {
@@ -62,7 +66,9 @@ bool IsItSquare(void* z, void* x) {
         raise(Cls::NilObject);
         return false;
     }
-    return IsSquare(rec<BigInteger>(z), rec<BigInteger>(x));
+    bool square = false;
+    guarded([&] { square = IsSquare(rec<BigInteger>(z), rec<BigInteger>(x)); });
+    return square;
 }
 
 bool IsItEven(void* x) {
@@ -99,7 +105,7 @@ double Lg2(void* x) {
         raise(Cls::NegativeOrZero);
         return 0.0;
     }
-    return FloorLog2(rec<BigInteger>(x));
+    return static_cast<double>(FloorLog2(rec<BigInteger>(x)));
 }
 
 const Bindings methods(Cls::BigInteger, {

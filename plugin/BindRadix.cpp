@@ -1,5 +1,6 @@
 // Number texts in any base: the BigInteger constructor with a base, Str with
 // a base, and kvConvBase.
+#include "floating/BigFloat.h"
 #include "floating/RadixText.h"
 #include "plugin/Binding.h"
 
@@ -11,31 +12,43 @@ void ConstructInBase(void* self, void* str, std::int32_t baseFrom) {
     BigInteger& r = rec<BigInteger>(self);
     ReleaseInteger(r);
     r = {};
-    std::string in = text(str);
-    if (in.empty()) return;
-    char* decimal = ConvertBase(in.c_str(), 10, baseFrom, 0, true);
-    bool ok = decimal[0] && ParseDecimal(r, decimal);
-    std::free(decimal);
-    if (!ok) {
+    std::string in;
+    if (!numberText(str, in) || in.empty()) return;
+    bool ok = false;
+    const bool done = guarded([&] {
+        char* decimal = ConvertBase(in.c_str(), 10, baseFrom, 0, true);
+        ok = decimal[0] && ParseDecimal(r, decimal);
+        std::free(decimal);
+    });
+    if (!done || !ok) {
         ReleaseInteger(r);
         r = {};
-        raise(Cls::BadInput);
+        if (done) raise(Cls::BadInput);
     }
 }
 
 void* StrInBase(void* self, std::int32_t baseTo) {
     if (!self) return emptyString();
-    char* decimal = FormatDecimal(rec<BigInteger>(self));
-    char* out = ConvertBase(decimal, baseTo, 10, 0, true);
-    std::free(decimal);
-    return hostString(out);
+    char* out = nullptr;
+    const bool done = guarded([&] {
+        char* decimal = FormatDecimal(rec<BigInteger>(self));
+        out = ConvertBase(decimal, baseTo, 10, 0, true);
+        std::free(decimal);
+    });
+    return done ? hostString(out) : emptyString();
 }
 
+// More places than the largest precision setting would only exhaust memory:
+// such a request yields no text.
 void* ConvBase(void* str, std::int32_t baseTo, std::int32_t baseFrom, std::int32_t numPlaces, bool toUpperCase) {
-    std::string in = text(str);
+    std::string in;
+    if (!numberText(str, in)) return emptyString();
     if (in.empty()) return emptyString();
-    char* out = ConvertWithGray(in.c_str(), baseTo, baseFrom, numPlaces, toUpperCase);
-    if (!out[0]) {
+    char* out = nullptr;
+    if (numPlaces <= kMaxPrecisionDigits &&
+        !guarded([&] { out = ConvertWithGray(in.c_str(), baseTo, baseFrom, numPlaces, toUpperCase); }))
+        return emptyString();
+    if (!out || !out[0]) {
         std::free(out);
         raise(Cls::BadEntryNumber);
         return emptyString();

@@ -1,5 +1,6 @@
 #include "plugin/Binding.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace kv::plugin {
@@ -33,12 +34,29 @@ void* newObject(Cls c) {
     return obj;
 }
 
+void releaseRecord(Cls c, void* object) {
+    if (void (*release)(void*) = ClassRecordOf(c).destructor) release(RecordData(c, object));
+}
+
 void raise(Cls exception) {
     if (void* e = PluginNewInstance(ClassName(exception))) RuntimeRaiseException(e);
 }
 
 std::string text(void* hostString) {
     return std::string(StringBytes(hostString), StringLength(hostString));
+}
+
+bool numberText(void* hostString, std::string& out) {
+    out = text(hostString);
+    if (out.find('\0') == std::string::npos) return true;
+    raise(Cls::BadInput);
+    return false;
+}
+
+bool notFinite(double x) {
+    if (std::isfinite(x)) return false;
+    raise(Cls::BadInput);
+    return true;
 }
 
 void* hostString(std::string_view text) {

@@ -38,6 +38,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <initializer_list>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -123,21 +125,46 @@ template <class T, void (*Release)(T&)> struct RecordRelease {
 // returns null.
 void* newObject(Cls c);
 
-// Creates the result object of T's class and computes into its record:
-//   return make<BigInteger>([&](BigInteger& r) { CopyInteger(r, rec<BigInteger>(x)); });
-template <class T, class F> void* make(F&& compute) {
-    void* obj = newObject(classOf<T>);
-    if (obj) compute(rec<T>(obj));
-    return obj;
-}
-
 // Raises one of the eight exception classes; the caller returns at once.
 void raise(Cls exception);
+
+// The boundary no C++ exception crosses: runs compute and returns true, or,
+// when it fails for want of memory (a result larger than a record may hold,
+// an allocation refused), raises kvOverflowOrNegativeException and returns
+// false. Core operations leave every record valid when that happens.
+template <class F> bool guarded(F&& compute) {
+    try {
+        compute();
+        return true;
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
+    }
+    raise(Cls::OverflowOrNegative);
+    return false;
+}
+
+// Frees what the record of an object about to be dropped holds.
+void releaseRecord(Cls c, void* object);
+
+// Creates the result object of T's class and computes into its record:
+//   return make<BigInteger>([&](BigInteger& r) { CopyInteger(r, rec<BigInteger>(x)); });
+// A computation that runs out of room gives nil (see guarded).
+template <class T, class F> void* make(F&& compute) {
+    void* obj = newObject(classOf<T>);
+    if (!obj) return nullptr;
+    if (guarded([&] { compute(rec<T>(obj)); })) return obj;
+    releaseRecord(classOf<T>, obj);
+    return nullptr;
+}
 // raise() for bindings that return nil afterwards: return fail(Cls::BadInput);
 inline void* fail(Cls exception) {
     raise(exception);
     return nullptr;
 }
+// NaN and the infinities are not numbers any record can hold: a Double
+// operand that is one raises kvBadInputException (true: the caller returns).
+bool notFinite(double x);
+
 // The default nil outcome of a global method: kvNilObjectException, nil.
 inline void* nilObject() { return fail(Cls::NilObject); }
 
@@ -145,6 +172,9 @@ inline void* nilObject() { return fail(Cls::NilObject); }
 
 // The bytes of a host string as NUL-terminated text (empty for null).
 std::string text(void* hostString);
+// The same for a number reader: false, with kvBadInputException raised, when
+// the string holds a NUL byte (the text would not be what gets read).
+bool numberText(void* hostString, std::string& out);
 // A UTF-8 host string holding a core-allocated buffer's text; frees buffer.
 void* hostString(char* buffer);
 void* hostString(std::string_view text);

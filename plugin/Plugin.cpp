@@ -33,7 +33,6 @@ void RegisterPluginContents() {
         for (MethodRecord& m : GlobalTable(static_cast<Table>(t))) PluginRegisterMethod(&m);
     ResetSeed(0);  // the generator starts from the clock
     FloatStartupDefaults();
-    FloatInstallIntegerReader();  // integer text with an exponent ("12e3")
 }
 
 } // namespace

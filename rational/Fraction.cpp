@@ -217,7 +217,7 @@ char* FractionToText(const BigFraction& x) {
     if (FractionIsIntegral(x)) return num;
     char* den = FormatDecimal(x.den);
     const std::size_t a = std::strlen(num), b = std::strlen(den);
-    char* out = static_cast<char*>(AllocateOrDie(a + b + 2));
+    char* out = static_cast<char*>(AllocateOrThrow(a + b + 2));
     std::memcpy(out, num, a);
     out[a] = '/';
     std::memcpy(out + a + 1, den, b + 1);

@@ -18,7 +18,7 @@ BigMatrix allocate(std::int32_t rows, std::int32_t cols) {
     if (rows <= 0 || cols <= 0) return BigMatrix{};
     const std::size_t r = static_cast<std::size_t>(rows), c = static_cast<std::size_t>(cols);
     const std::size_t bytes = r * sizeof(BigFraction*) + r * c * sizeof(BigFraction);
-    void* block = AllocateOrDie(bytes);
+    void* block = AllocateOrThrow(bytes);
     std::memset(block, 0, bytes);
     BigMatrix m{rows, cols, static_cast<BigFraction**>(block)};
     BigFraction* first = reinterpret_cast<BigFraction*>(m.elements + r);
@@ -242,7 +242,7 @@ char* MatrixToText(const BigMatrix& m) {
             std::free(t);
         }
     }
-    char* buf = static_cast<char*>(AllocateOrDie(out.size() + 1));
+    char* buf = static_cast<char*>(AllocateOrThrow(out.size() + 1));
     std::memcpy(buf, out.c_str(), out.size() + 1);
     return buf;
 }

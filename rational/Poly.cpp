@@ -24,7 +24,7 @@ BigPoly fresh(std::int32_t degree) {
     BigPoly p;
     p.degree = degree;
     const std::size_t n = static_cast<std::size_t>(degree) + 1;
-    p.coeffs = static_cast<BigFraction*>(AllocateOrDie(n * sizeof(BigFraction)));
+    p.coeffs = static_cast<BigFraction*>(AllocateOrThrow(n * sizeof(BigFraction)));
     for (std::size_t i = 0; i < n; ++i) {
         p.coeffs[i] = BigFraction{};
         FractionSetInt32(p.coeffs[i], 0);
@@ -389,7 +389,7 @@ char* PolyToText(const BigPoly& p) {
         out += c;
         std::free(c);
     }
-    char* buf = static_cast<char*>(AllocateOrDie(out.size() + 1));
+    char* buf = static_cast<char*>(AllocateOrThrow(out.size() + 1));
     std::memcpy(buf, out.c_str(), out.size() + 1);
     return buf;
 }

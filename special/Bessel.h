@@ -12,7 +12,7 @@
 //   series (three guard words) for nu > |x|. The Hankel sums are summed with a
 //   guard word but count as settled at W words: they reach about e^-2x
 //   relative size, so J fails there when W words ask for more (x = 40: 34
-//   digits; for 100 digits, x above about 115).
+//   digits; for 100 digits, x above about 145).
 // - Y: integer order by the logarithmic series below 40 (with the words its
 //   cancellation costs) and by Hankel's expansion for Y_0, Y_1 and the upward
 //   recurrence from 40 on; other orders from J_nu and J_-nu.

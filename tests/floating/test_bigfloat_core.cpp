@@ -362,7 +362,9 @@ TEST_F(Core, TextInput) {
     struct Case { const char* text; bool ok; const char* value; };
     const Case cases[] = {
         {"1.5e3", true, "1500"}, {"1E3", true, "1000"}, {"1e+5", true, "1.e5"}, {"-.5", true, "-0.5"},
-        {".5", true, "0.5"}, {"5.", true, "5"}, {"5.e2", true, "500"}, {"0012", true, "12"}, {".5.3", true, "0.5"},
+        {".5", true, "0.5"}, {"5.", true, "5"}, {"5.e2", true, "500"}, {"0012", true, "12"}, {".5.3", false, "0"},
+        {"..5", false, "0"}, {"..", false, "0"}, {"-.", false, "0"}, {"+", false, "0"}, {".", false, "0"},
+        {"1e0000000000000000000005", true, "1.e5"}, {"1.e-0000000000000000000000001", true, "0.1"},
         {"e5", false, "0"}, {"1e", false, "0"}, {"1e5.0", false, "0"}, {"1.2.3", false, "0"}, {"+-1", false, "0"},
         {"1-2", false, "0"}, {"1,5", false, "0"}, {"abc", false, "0"}, {"1 ", false, "0"}, {"1ee3", false, "0"},
         {"", false, "0"}, {"nan", false, "0"}, {"1e2147483648", false, "0"}, {"1e2147483647", false, "0"},
@@ -372,12 +374,7 @@ TEST_F(Core, TextInput) {
         EXPECT_EQ(kv::FloatParse(x.rec(), c.text), c.ok) << c.text;
         EXPECT_EQ(x.str(), c.value) << c.text;
     }
-    // Integer text with an exponent goes through the reader this layer
-    // installs in the integer layer (the plugin does so at start-up).
     kv::BigInteger i{};
-    kv::SetExponentTextReader(nullptr);
-    EXPECT_FALSE(kv::ParseDecimal(i, "1e3"));
-    kv::FloatInstallIntegerReader();
     for (auto [text, value] : {std::pair{"1e3", "1000"}, {"2.5E1", "25"}, {"1e-3", "0"}, {"-2.5e2", "-250"}}) {
         ASSERT_TRUE(kv::ParseDecimal(i, text)) << text;
         char* t = kv::FormatDecimal(i);

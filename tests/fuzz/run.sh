@@ -1,18 +1,46 @@
 #!/usr/bin/env bash
-# Builds and runs the decimal-reader fuzz target with clang's libFuzzer.
-# The reader's own sources are compiled with clang (instrumented for coverage,
-# AddressSanitizer and UBSan); the rest of the integer library comes from a
-# regular build's libkv_integer.a.
-# usage: tests/fuzz/run.sh <build-dir with libkv_integer.a> [seconds]   (default 60)
+# Builds and runs the fuzz targets of the library's text readers with clang's
+# libFuzzer: decimal integers, integers in a base, kvConvBase (Gray code
+# included) and the float reader. Each target's own reader sources are compiled
+# with clang (coverage, AddressSanitizer, UBSan); the rest comes from a regular
+# build's static libraries. Seeds are in tests/fuzz/corpus/<target>; what a run
+# finds stays in <build>/fuzz/<target>.
+# usage: tests/fuzz/run.sh <build-dir> [seconds per target (default 60)] [target...]
+#        KV_FUZZ_RUNS=N runs N inputs per target instead of a time limit.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 build="$(cd "$1" && pwd)"
 seconds="${2:-60}"
+shift $(( $# < 2 ? $# : 2 ))
+targets=("$@")
+[ ${#targets[@]} -gt 0 ] || targets=(fuzz_parse_decimal fuzz_radix_integer fuzz_convbase fuzz_float_parse)
 out="$build/fuzz"
-mkdir -p "$out/corpus"
-printf '123' >"$out/corpus/plain"
-printf -- '- 1 2.5' >"$out/corpus/decorated"
-clang++ -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -I"$root" \
-  "$root/tests/fuzz/fuzz_parse_decimal.cpp" "$root/integer/BigInteger.cpp" \
-  "$build/libkv_integer.a" -o "$out/fuzz_parse_decimal"
-"$out/fuzz_parse_decimal" -max_total_time="$seconds" -max_len=4096 "$out/corpus"
+mkdir -p "$out"
+cxx=clang++
+command -v ccache >/dev/null && cxx="ccache clang++"
+int="$root/integer"
+flt="$root/floating"
+for t in "${targets[@]}"; do
+  case "$t" in
+    fuzz_parse_decimal) srcs=("$int/BigInteger.cpp" "$int/DecimalText.cpp"); libs=("$build/libkv_integer.a") ;;
+    fuzz_radix_integer|fuzz_convbase)
+      srcs=("$int/Radix.cpp" "$flt/RadixText.cpp" "$int/DecimalText.cpp")
+      libs=("$build/libkv_floating.a" "$build/libkv_integer.a") ;;
+    fuzz_float_parse) srcs=("$flt/FloatText.cpp" "$int/DecimalText.cpp"); libs=("$build/libkv_floating.a" "$build/libkv_integer.a") ;;
+    *) echo "unknown target $t" >&2; exit 2 ;;
+  esac
+  objs=()
+  for src in "$root/tests/fuzz/$t.cpp" "${srcs[@]}"; do
+    obj="$out/$t-$(basename "$src" .cpp).o"
+    $cxx -std=c++20 -O1 -g -fsanitize=fuzzer-no-link,address,undefined -I"$root" -c "$src" -o "$obj"
+    objs+=("$obj")
+  done
+  clang++ -fsanitize=fuzzer,address,undefined "${objs[@]}" "${libs[@]}" -o "$out/$t"
+  mkdir -p "$out/$t.corpus"
+  limit=(-max_total_time="$seconds")
+  [ -n "${KV_FUZZ_RUNS:-}" ] && limit=(-runs="$KV_FUZZ_RUNS")
+  echo "== $t"
+  "$out/$t" "${limit[@]}" -max_len=4096 -timeout=20 -rss_limit_mb=3072 -print_final_stats=1 \
+    "$out/$t.corpus" "$root/tests/fuzz/corpus/$t" 2>&1 | grep -E "^(Done|stat::number_of_executed_units|==[0-9]+==|SUMMARY|.*(ERROR|crash|leak|timeout|deadly))" || true
+  test "${PIPESTATUS[0]}" -eq 0
+done

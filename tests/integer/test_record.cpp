@@ -6,12 +6,15 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "GmpOracle.h"
 #include "integer/BigInteger.h"
 #include "integer/MulDiv.h"
+#include "integer/NumberTheory.h"
+#include "integer/Scratch.h"
 
 using namespace kv;
 using kvtest::Big;
@@ -304,26 +307,37 @@ TEST(Text, ParseTable) {
     EXPECT_EQ(r.r.limbs[1], 1u);
 }
 
-TEST(Text, ExponentFormNeedsTheFloatingReader) {
-    // The integer layer alone has no reader for '1e3': it refuses with 0.
-    // Once the floating layer installs its reader, the text goes there whole.
+TEST(Text, ExponentFormIsExact) {
+    // Integer text with an exponent is the exact value cut toward zero,
+    // whatever its size; the mantissa needs a digit and at most one point.
+    const std::string big400 = "1" + std::string(400, '0');
+    struct Case {
+        std::string text;
+        bool ok;
+        std::string value;
+    } cases[] = {
+        {"1e3", true, "1000"},       {"2.5E1", true, "25"},      {"1e-3", true, "0"},
+        {"-2.5e0", true, "-2"},      {"-0.5e0", true, "0"},      {"5.e2", true, "500"},
+        {".5e1", true, "5"},         {"+7e+1", true, "70"},      {"1e400", true, big400},
+        {"1e0000000000000000000005", true, "100000"},
+        {"123456789012345678901234567890e-29", true, "1"},
+        {"1.9999999999999999999999999e0", true, "1"},  // no rounding by a float precision
+        {"0e99999999999999999999", true, "0"},         {"7e-99999999999999999999", true, "0"},
+        {"1e", false, "0"},          {"e5", false, "0"},         {"1e5.0", false, "0"},
+        {"..5e1", false, "0"},       {".e1", false, "0"},        {"1ee3", false, "0"},
+        {"1e3x", false, "0"},        {" 1e3", false, "0"},       {"1.2.3e1", false, "0"},
+    };
+    for (const auto& c : cases) {
+        Big r;
+        SetFromInt32(r, 77);
+        EXPECT_EQ(ParseDecimal(r, c.text.c_str()), c.ok) << '"' << c.text << '"';
+        Mpz want(c.value.c_str());
+        EXPECT_SAME(r, want) << '"' << c.text << '"';
+    }
+    // 10^(2^31) and more cannot be held: refused before any work.
     Big r;
-    SetFromInt32(r, 5);
-    SetExponentTextReader(nullptr);
-    EXPECT_FALSE(ParseDecimal(r, "1e3"));
+    EXPECT_THROW(ParseDecimal(r, "1e3000000000"), SizeError);
     EXPECT_EQ(r.r.size, 0);
-    static std::string seen;
-    SetExponentTextReader([](BigInteger& out, const char* text) {
-        seen = text;
-        SetFromInt32(out, 1000);
-        return seen != "bad E";
-    });
-    EXPECT_TRUE(ParseDecimal(r, " 1e3"));
-    EXPECT_EQ(seen, " 1e3");
-    EXPECT_EQ(Format(r), "1000");
-    EXPECT_FALSE(ParseDecimal(r, "bad E"));
-    EXPECT_EQ(r.r.size, 0);
-    SetExponentTextReader(nullptr);
 }
 
 TEST(Text, FormatTable) {
@@ -470,9 +484,51 @@ TEST(Text, DecimalToHexDigitsMatchesProcedure) {
 
 namespace {
 // The reading rules restated independently, on top of GMP, for random text.
+// Text with an exponent: [sign] digits with at most one point (at least one
+// digit), 'e' or 'E', [sign] digits; the value cut toward zero. Returns the
+// syntax verdict and the exponent net of the fraction digits.
+bool ReferenceExponentForm(const std::string& text, Mpz& out, long long& net) {
+    static const std::regex form(R"(([+-]?)([0-9]*)(?:\.([0-9]*))?[eE]([+-]?[0-9]+))");
+    std::smatch m;
+    mpz_set_ui(out, 0);
+    if (!std::regex_match(text, m, form) || m[2].length() + m[3].length() == 0) return false;
+    const std::string digits = m[2].str() + m[3].str();
+    const std::string e = m[4].str();
+    const std::string magnitude = e.substr(e[0] == '+' || e[0] == '-' ? 1 : 0);
+    const long long written = magnitude.size() > 15 ? 1000000000000000LL : std::stoll(magnitude);
+    net = (e[0] == '-' ? -written : written) - static_cast<long long>(m[3].length());
+    mpz_set_str(out, digits.c_str(), 10);
+    Mpz scale;
+    if (net >= 0) {
+        if (mpz_sgn(out) != 0 && net < 100000) {
+            mpz_ui_pow_ui(scale, 10, static_cast<unsigned long>(net));
+            mpz_mul(out, out, scale);
+        }
+    } else if (-net > static_cast<long long>(digits.size())) {
+        mpz_set_ui(out, 0);
+    } else {
+        mpz_ui_pow_ui(scale, 10, static_cast<unsigned long>(-net));
+        mpz_tdiv_q(out, out, scale);
+    }
+    if (m[1] == "-") mpz_neg(out, out);
+    return true;
+}
+
+// 0: an ordinary text; 1: a power of ten too large to hold (at least 10^(2^31)
+// for a text this short); 2: one that could be held but takes long to build.
+int ExponentSize(const std::string& text) {
+    Mpz v;
+    long long net = 0;
+    if (!ReferenceExponentForm(text, v, net) || mpz_sgn(v) == 0 || net < 100000) return 0;
+    return net > 2147483647LL ? 1 : 2;
+}
+
 bool ReferenceParse(const std::string& text, Mpz& out) {
     mpz_set_ui(out, 0);
-    if (text.find_first_of("eE") != std::string::npos) return false;
+    if (text.find_first_of("eE") != std::string::npos) {
+        long long net = 0;
+        return ReferenceExponentForm(text, out, net);
+    }
     std::string s;
     for (char c : text)
         if (c != ' ') s += c;
@@ -512,28 +568,41 @@ TEST(Text, RandomBytesNeverCrashAndFollowTheRules) {
             s += any ? static_cast<char>(1 + rng() % 255) : alphabet[rng() % (sizeof alphabet - 1)];
         }
         Big r;
-        const bool ok = ParseDecimal(r, s.c_str());
-        if (s.find_first_of("eE") != std::string::npos) {
-            EXPECT_FALSE(ok);
-            EXPECT_EQ(r.r.size, 0);
+        if (const int size = ExponentSize(s)) {
+            if (size == 1) {
+                EXPECT_THROW(ParseDecimal(r, s.c_str()), SizeError) << '"' << s << '"';
+                EXPECT_EQ(r.r.size, 0);
+            }
             continue;
         }
+        const bool ok = ParseDecimal(r, s.c_str());
         EXPECT_EQ(ok, ReferenceParse(s, want)) << '"' << s << '"';
         EXPECT_SAME(r, want) << '"' << s << '"';
     }
 }
 
-TEST(Memory, UnrepresentableResultEndsTheProcessWithStatus1) {
-    // A power whose limb count cannot fit the record's size field.
-    EXPECT_EXIT(
-        {
-            BigInteger b{};
-            ParseDecimal(b, "340282366920938463463374607431768211457");
-            BigInteger r{};
-            Power(r, b, INT32_MAX);
-        },
-        ::testing::ExitedWithCode(1), "");
+TEST(Memory, UnrepresentableResultIsRefusedWithTheRecordsIntact) {
+    // Results beyond the record's limit are refused from their size before any
+    // work; the destination keeps a valid value and stays usable.
+    BigInteger b{}, r{};
+    ParseDecimal(b, "340282366920938463463374607431768211457");
+    SetFromInt32(r, 7);
+    EXPECT_THROW(Power(r, b, INT32_MAX), SizeError);
+    SetFromInt32(r, 100000000);
+    BigInteger big{};
+    SetFromInt32(big, 1);
+    ShiftLeft(big, big, 32 * 5);  // a two-limb-plus argument: its factorial cannot exist
+    EXPECT_THROW(Factorial(r, big), SizeError);
+    EXPECT_EQ(r.size, 1);
+    EXPECT_EQ(r.limbs[0], 100000000u);
+    EXPECT_THROW(DestinationLimbs(r, kMaxLimbs + 1), SizeError);
+    EXPECT_LE(Magnitude(r), static_cast<std::size_t>(r.capacity));
+    Multiply(r, b, b);
+    EXPECT_EQ(r.size, 9);
 #ifndef KV_SANITIZE_BUILD  // the sanitizer's allocator aborts on such a request itself
-    EXPECT_EXIT(AllocateOrDie(std::numeric_limits<size_t>::max() / 2), ::testing::ExitedWithCode(1), "");
+    EXPECT_THROW(AllocateOrThrow(std::numeric_limits<size_t>::max() / 2), SizeError);
 #endif
+    ReleaseInteger(b);
+    ReleaseInteger(r);
+    ReleaseInteger(big);
 }

@@ -86,7 +86,7 @@ Value arg(const std::string& s) {
 TEST_F(BigFloatHost, PrecisionSetsTheWordCount) {
     // 1/3 rounded to w words, scaled by 2^(32w+1), is (2^(32w+1) + 1) / 3.
     struct Case { int digits; int words; };
-    for (Case c : {Case{-100, 1}, Case{-7, 1}, Case{0, 1}, Case{7, 1}, Case{8, 2}, Case{15, 2}, Case{16, 3}, Case{40, 6}}) {
+    for (Case c : {Case{-7, 1}, Case{0, 1}, Case{7, 1}, Case{8, 2}, Case{15, 2}, Case{16, 3}, Case{40, 6}}) {
         SCOPED_TRACE(c.digits);
         setPrecision(c.digits, 16);
         EXPECT_EQ(global("kvGetPrecision() As Integer", {}).value.i, c.digits);
@@ -106,9 +106,17 @@ TEST_F(BigFloatHost, PrecisionSetsTheWordCount) {
         free(want);
         mpz_clear(p);
     }
-    global("kvSetOutputPrecision(prec As Integer)", {Value::integer(-5)});
-    EXPECT_EQ(global("kvGetOutputPrecision() As Integer", {}).value.i, -5) << "stored unchanged";
-    EXPECT_EQ(textOf(bf("3.25")), "0");
+    // Counts that keep or print nothing, or beyond the documented maximum, are
+    // refused and change nothing.
+    for (int bad : {-8, -100, 10000001, INT32_MAX}) {
+        EXPECT_EQ(outcome(global("kvSetPrecision(prec As Integer)", {Value::integer(bad)})), "kvBadEntryNumberException");
+        EXPECT_EQ(global("kvGetPrecision() As Integer", {}).value.i, 40);
+    }
+    for (int bad : {0, -5, 10000001, INT32_MAX}) {
+        EXPECT_EQ(outcome(global("kvSetOutputPrecision(prec As Integer)", {Value::integer(bad)})), "kvBadEntryNumberException");
+        EXPECT_EQ(global("kvGetOutputPrecision() As Integer", {}).value.i, 16);
+    }
+    EXPECT_EQ(textOf(bf("3.25")), "3.25");
 }
 
 TEST_F(BigFloatHost, TextInput) {
@@ -166,7 +174,7 @@ TEST_F(BigFloatHost, TextOutputLayout) {
     }
     ObjRef pi = global("kvPi() As BigFloat", {}).value.obj;
     EXPECT_EQ(textOf(pi), "3.141592653589793");
-    for (auto [digits, text] : {std::pair{5, "3.1416"}, {1, "3"}, {0, "0"}, {-4, "0"}}) {
+    for (auto [digits, text] : {std::pair{5, "3.1416"}, {1, "3"}, {0, "3"}, {-4, "3"}}) {  // 0, -4 refused
         global("kvSetOutputPrecision(prec As Integer)", {Value::integer(digits)});
         EXPECT_EQ(textOf(pi), text);
     }
@@ -237,7 +245,7 @@ TEST_F(BigFloatHost, DivisionByZero) {
     };
     for (const Case& c : cases) EXPECT_EQ(outcome(method(c.decl, c.self, {arg(c.x)})), "kvDivideByZeroException") << c.decl << " " << c.x;
     auto nan = method("Operator_Divide(x As Double) As BigFloat", two, {Value::real(std::nan(""))});
-    EXPECT_FALSE(nan.exception) << "a NaN divisor passes the zero test";
+    EXPECT_EQ(outcome(nan), "kvBadInputException") << "a NaN divisor is no number";
 }
 
 TEST_F(BigFloatHost, Comparison) {
@@ -390,7 +398,7 @@ TEST_F(BigFloatHost, ConversionsKeepOrCutAsDeclared) {
         ObjRef want = bf(text);
         for (const ObjRef& o : {a, b, c}) EXPECT_EQ(method("Operator_Compare(x As BigFloat) As Integer", o, {obj(want)}).value.i, 0) << x;
     }
-    EXPECT_EQ(textOf(global("kvEquateBF_D(x As Double) As BigFloat", {Value::real(INFINITY)}).value.obj), "0");
+    EXPECT_EQ(outcome(global("kvEquateBF_D(x As Double) As BigFloat", {Value::real(INFINITY)})), "kvBadInputException");
 
     // The host makes the destination and passes the receiver as the source.
     auto conv = method("Operator_Convert() As BigFloat", bf("-7.25"));

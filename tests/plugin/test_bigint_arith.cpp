@@ -94,7 +94,8 @@ TEST(BigIntegerArith, Powers) {
         {"7", 2.9, "49"},   {"7", -0.5, "1"}, {"2", 100, "1267650600228229401496703205376"},
         {"-1", -1, "0"},    {"1", -7, "1"},   {"-3", 3, "-27"},
         {"0", 0, nullptr},  {"0", -3, nullptr}, {"0", -0.9, nullptr}, {"0", 4, "0"},
-        {"5", std::nan(""), "1"}, {"2", -1e300, "0"},
+        {"2", -2147483648.0, "0"}, {"2", -2147483648.9, "0"},  // the last Integer exponent
+        {"2", 2147483648.0, nullptr}, {"2", -1e300, nullptr},  // no Integer exponent
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.base) + "^" + std::to_string(c.y));

@@ -162,8 +162,9 @@ TEST(PluginConvert, OperatorConvertFromDouble) {
     host::ObjRef x = Big("99");
     call(rt(), "BigInteger", "Operator_Convert(x As Double)", x, {Value::real(-1e19)});
     EXPECT_EQ(Text(x), "-10000000000000000000");
-    call(rt(), "BigInteger", "Operator_Convert(x As Double)", x, {Value::real(std::nan(""))});
-    EXPECT_EQ(Text(x), "0");
+    auto nan = call(rt(), "BigInteger", "Operator_Convert(x As Double)", x, {Value::real(std::nan(""))});
+    EXPECT_EQ(kvtest::exceptionName(nan), "kvBadInputException");
+    EXPECT_EQ(Text(x), "-10000000000000000000");
     auto r = call(rt(), "BigInteger", "Operator_Convert(x As Double)", host::ObjRef(), {Value::real(1)});
     EXPECT_FALSE(r.exception);
 }

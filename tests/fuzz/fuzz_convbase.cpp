@@ -1,0 +1,59 @@
+// libFuzzer target for kvConvBase: any text, both bases (base 1 is Gray code),
+// a number of places and the letter case come from the first bytes. No crash,
+// no read past the terminator, no hang; plain integers must convert back.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "floating/RadixText.h"
+#include "integer/BigInteger.h"
+
+namespace {
+
+struct Text {
+    char* p;
+    ~Text() { std::free(p); }
+};
+
+std::int32_t BaseOf(std::uint8_t b) {
+    // Mostly the bases people use, Gray code, and now and then a large base.
+    static const std::int32_t common[] = {1, 2, 8, 10, 16, 36, 37, 65536};
+    if (b < 128) return common[b % 8];
+    if (b < 240) return 2 + b % 40;
+    return 2 + (b * 257) % 65535;
+}
+
+bool PlainDigits(const char* s) {
+    if (!*s) return false;
+    for (; *s; ++s)
+        if (!((*s >= '0' && *s <= '9') || (*s >= 'A' && *s <= 'Z') || (*s >= 'a' && *s <= 'z'))) return false;
+    return true;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 4 || size > 400) return 0;
+    const std::int32_t to = BaseOf(data[0]), from = BaseOf(data[1]);
+    const std::int32_t places = data[2] % 40 - 2;  // a few negative counts too
+    const bool upper = data[3] & 1;
+    char* text = static_cast<char*>(std::malloc(size - 3));
+    std::memcpy(text, data + 4, size - 4);
+    text[size - 4] = 0;
+    try {
+        Text out{kv::ConvertWithGray(text, to, from, places, upper)};
+        // An integer in a base of at most 36 converts back to itself (up to
+        // case and leading zeros).
+        if (out.p[0] && to != 1 && from != 1 && to <= 36 && from <= 36 && PlainDigits(text)) {
+            Text back{kv::ConvertWithGray(out.p, from, to, 0, true)};
+            Text a{kv::ConvertWithGray(text, 10, from, 0, true)};
+            Text b{kv::ConvertWithGray(back.p, 10, from, 0, true)};
+            if (to != from && std::strcmp(a.p, b.p) != 0) std::abort();
+        }
+    } catch (const kv::SizeError&) {
+    }
+    std::free(text);
+    return 0;
+}
