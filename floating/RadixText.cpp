@@ -123,7 +123,15 @@ char* ConvertExponentForm(const std::string& s, std::size_t marker, std::int32_t
     // With no places the mantissa below would have no digit at all; an
     // integer value is written out exactly instead ("1b^5" from base 16 is
     // 1048576), as the BigInteger constructor needs it.
-    if (numPlaces <= 0 && scale >= 0 && !m.empty()) return ExactInteger(m, baseFrom, scale, baseTo);
+    // Only values a conversion finishes quickly are written out; a larger one
+    // has no text here rather than a rounded one (2^20 bits when the output
+    // base is 10 or a power of two, 2^16 when it is worked digit by digit).
+    if (numPlaces <= 0 && scale >= 0 && !m.empty()) {
+        const double bits = m.size() * 3.33 + static_cast<double>(scale) * std::log2(double(baseFrom));
+        const bool fast = baseTo == 10 || (baseTo & (baseTo - 1)) == 0;
+        if (bits > (fast ? 1048576.0 : 65536.0)) return Failure();
+        return ExactInteger(m, baseFrom, scale, baseTo);
+    }
     WorkingPrecision wp(WordsForPlaces(numPlaces));
     Scratch<BigFloat> M, t, u, l, g, f;
     if (m.empty() || !FloatParse(M.v, m.c_str())) return Failure();

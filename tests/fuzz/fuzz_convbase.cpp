@@ -25,10 +25,16 @@ std::int32_t BaseOf(std::uint8_t b) {
     return 2 + (b * 257) % 65535;
 }
 
-bool PlainDigits(const char* s) {
+// Digits of `base` only (so no sign, point, exponent or ratio).
+bool PlainDigits(const char* s, std::int32_t base) {
     if (!*s) return false;
-    for (; *s; ++s)
-        if (!((*s >= '0' && *s <= '9') || (*s >= 'A' && *s <= 'Z') || (*s >= 'a' && *s <= 'z'))) return false;
+    for (; *s; ++s) {
+        int v = 99;
+        if (*s >= '0' && *s <= '9') v = *s - '0';
+        else if (*s >= 'A' && *s <= 'Z') v = *s - 'A' + 10;
+        else if (*s >= 'a' && *s <= 'z') v = *s - 'a' + 10;
+        if (v >= base) return false;
+    }
     return true;
 }
 
@@ -46,11 +52,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Text out{kv::ConvertWithGray(text, to, from, places, upper)};
         // An integer in a base of at most 36 converts back to itself (up to
         // case and leading zeros).
-        if (out.p[0] && to != 1 && from != 1 && to <= 36 && from <= 36 && PlainDigits(text)) {
+        if (out.p[0] && to != 1 && from != 1 && to <= 36 && from <= 36 && PlainDigits(text, from)) {
             Text back{kv::ConvertWithGray(out.p, from, to, 0, true)};
             Text a{kv::ConvertWithGray(text, 10, from, 0, true)};
             Text b{kv::ConvertWithGray(back.p, 10, from, 0, true)};
-            if (to != from && std::strcmp(a.p, b.p) != 0) std::abort();
+            // Equal bases give the text back as written, leading zeros and all.
+            const char* x = a.p;
+            while (x[0] == '0' && x[1]) ++x;
+            if (to != from && std::strcmp(x, b.p) != 0) std::abort();
         }
     } catch (const kv::SizeError&) {
     }

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "floating/BigFloat.h"
+#include "floating/FloatToolkit.h"
 #include "integer/DecimalText.h"
 
 namespace {

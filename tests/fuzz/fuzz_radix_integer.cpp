@@ -2,6 +2,7 @@
 // with a base): the first two bytes choose the base, the rest is the text.
 // No crash, no read past the terminator, and a text that is read must write
 // back in its base and read again to the same value.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -29,14 +30,16 @@ bool Read(kv::BigInteger& r, const char* text, std::int32_t base) {
     return decimal.p[0] && kv::ParseDecimal(r, decimal.p);
 }
 
-// An exponent of more than four digits may ask for a power worth seconds of
-// work: exact and correct, but not what a fuzzer should spend its time on.
-bool LargeExponent(const char* s) {
+// An exponent that may exceed 2^16 asks for a power worth seconds of work
+// (and a long digit-by-digit conversion back in a large base): exact and
+// correct, but not what a fuzzer should spend its time on.
+bool LargeExponent(const char* s, std::int32_t base) {
+    const double bitsPerDigit = std::log2(static_cast<double>(base));
     for (const char* p = s; *p; ++p) {
         if (*p != 'e' && *p != 'E' && *p != '^') continue;
         int n = 0;
-        for (const char* q = p + 1; *q && *q != 'e' && *q != 'E' && *q != '^'; ++q) n += *q != ' ';
-        if (n > 4) return true;
+        for (const char* q = p + 1; *q && *q != 'e' && *q != 'E' && *q != '^'; ++q) n += *q != ' ' && *q != '-' && *q != '+';
+        if (n * bitsPerDigit > 16) return true;
     }
     return false;
 }
@@ -51,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     char* text = static_cast<char*>(std::malloc(size - 1));
     std::memcpy(text, data + 2, size - 2);
     text[size - 2] = 0;
-    if (LargeExponent(text)) {
+    if (LargeExponent(text, base > 10 ? base : 10)) {
         std::free(text);
         return 0;
     }

@@ -40,7 +40,9 @@ for t in "${targets[@]}"; do
   limit=(-max_total_time="$seconds")
   [ -n "${KV_FUZZ_RUNS:-}" ] && limit=(-runs="$KV_FUZZ_RUNS")
   echo "== $t"
-  "$out/$t" "${limit[@]}" -max_len=4096 -timeout=20 -rss_limit_mb=3072 -print_final_stats=1 \
-    "$out/$t.corpus" "$root/tests/fuzz/corpus/$t" 2>&1 | grep -E "^(Done|stat::number_of_executed_units|==[0-9]+==|SUMMARY|.*(ERROR|crash|leak|timeout|deadly))" || true
-  test "${PIPESTATUS[0]}" -eq 0
+  status=0
+  (cd "$out" && "./$t" "${limit[@]}" -max_len=4096 -timeout=20 -rss_limit_mb=3072 -print_final_stats=1 \
+    "$t.corpus" "$root/tests/fuzz/corpus/$t" >"$t.log" 2>&1) || status=$?
+  grep -E "^(Done|stat::number_of_executed_units|SUMMARY|.*(ERROR|Test unit written))" "$out/$t.log" || true
+  [ "$status" -eq 0 ] || { echo "$t failed (log: $out/$t.log)" >&2; exit 1; }
 done
