@@ -25,4 +25,13 @@ inline std::string textOf(const host::ObjRef& o) {
 }
 inline std::string textOf(const host::CallResult& r) { return textOf(r.value.obj); }
 
+// The 1×2^k matrix of ones, by column augmentation rather than a long text
+// (reading a text field by field costs time quadratic in its length).
+inline host::ObjRef wideRow(int k) {
+    host::ObjRef m = fromText("BigMatrix", "1");
+    for (int i = 0; i < k; ++i)
+        m = call(rt(), "BigMatrix", "ColumnAugment(y As BigMatrix) As BigMatrix", m, {host::Value::object(m)}).value.obj;
+    return m;
+}
+
 } // namespace kvtest

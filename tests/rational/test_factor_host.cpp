@@ -92,10 +92,12 @@ TEST(FactorHost, MatrixRowsAndBerlekampSteps) {
     auto huge = global(all, {obj(poly("1, 0, 3000000000"))});
     EXPECT_EQ(exceptionName(huge), "kvBadEntryNumberException");
     // A degree whose square matrix would pass the size limit is refused.
-    std::string coefficients = "1";
-    for (int i = 0; i < 5000; ++i) coefficients += ",1";
+    const ObjRef long8192 =
+        global("kvPolyFromMatrixRow(x As BigMatrix, theRow As Integer) As BigPoly", {obj(kvtest::wideRow(13)), Value::integer(0)})
+            .value.obj;
+    ASSERT_EQ(call(rt(), "BigPoly", "Deg() As Integer", long8192).value.i, 8191);
     for (const char* d : {"kvCalcQ(x As BigPoly) As BigMatrix", all}) {
-        auto r = global(d, {obj(poly(coefficients))});
+        auto r = global(d, {obj(long8192)});
         EXPECT_EQ(exceptionName(r), "kvBadInputException") << d;
         EXPECT_FALSE(r.value.obj) << d;
     }

@@ -188,9 +188,7 @@ TEST(MatrixHost, NullSpaceOutObjects) {
     EXPECT_FALSE(callGlobal(decl, nilX).value.obj);
     EXPECT_EQ(textOf(reduced), "1, 1/2, 0, 1/2;0, 0, 2, -1");  // the last result stays
     // A work matrix [xᵀ | I] beyond the size limit is refused, not attempted.
-    std::string wide = "1";
-    for (int j = 1; j < 5000; ++j) wide += ",1";
-    std::vector<Value> tooWide{num(-5), obj(reduced), obj(mat(wide))};
+    std::vector<Value> tooWide{num(-5), obj(reduced), obj(kvtest::wideRow(13))};
     auto refused = callGlobal(decl, tooWide);
     EXPECT_EQ(exceptionName(refused), "kvBadInputException");
     EXPECT_FALSE(refused.value.obj);
