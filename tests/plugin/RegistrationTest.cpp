@@ -128,8 +128,8 @@ TEST(Registration, ClassMethodRecordWidthFollowsHostVersion) {
     }
 }
 
-// Every registered declaration is listed, character for character, for its
-// class or its global table, and the tables arrive one after another in order.
+// The registered declarations and the lists are the same sets, character for
+// character, per class and per global table, and the tables arrive in order.
 TEST(Registration, DeclarationsMatchTheListsAndTables) {
     DeclarationLists lists;
     host::Runtime& rt = shared();
@@ -142,6 +142,8 @@ TEST(Registration, DeclarationsMatchTheListsAndTables) {
             EXPECT_TRUE(decls.count(m.declaration)) << name << ": not listed: " << m.declaration;
             EXPECT_TRUE(seen.insert(m.declaration).second) << name << ": registered twice: " << m.declaration;
         }
+        for (const std::string& d : decls)
+            EXPECT_TRUE(seen.count(d)) << name << ": listed but not registered: " << d;
         registered += seen.size();
         listed += decls.size();
     }
@@ -156,9 +158,11 @@ TEST(Registration, DeclarationsMatchTheListsAndTables) {
         lastTable = it->second;
         lastHostTable = g->table;
     }
+    for (const auto& [decl, table] : lists.globals)
+        EXPECT_TRUE(seen.count(decl)) << "table " << table << ": listed but not registered: " << decl;
     registered += seen.size();
     listed += lists.globals.size();
-    std::printf("[ info ] %zu of %zu declarations registered\n", registered, listed);
+    EXPECT_EQ(registered, listed);
 }
 
 TEST(Registration, PluginExportsOnlyItsEntryPoint) {
