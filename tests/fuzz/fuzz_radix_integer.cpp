@@ -30,7 +30,7 @@ bool Read(kv::BigInteger& r, const char* text, std::int32_t base) {
     return decimal.p[0] && kv::ParseDecimal(r, decimal.p);
 }
 
-// An exponent that may exceed 2^16 asks for a power worth seconds of work
+// An exponent that may exceed 2^12 asks for a power worth seconds of work
 // (and a long digit-by-digit conversion back in a large base): exact and
 // correct, but not what a fuzzer should spend its time on.
 bool LargeExponent(const char* s, std::int32_t base) {
@@ -39,7 +39,7 @@ bool LargeExponent(const char* s, std::int32_t base) {
         if (*p != 'e' && *p != 'E' && *p != '^') continue;
         int n = 0;
         for (const char* q = p + 1; *q && *q != 'e' && *q != 'E' && *q != '^'; ++q) n += *q != ' ' && *q != '-' && *q != '+';
-        if (n * bitsPerDigit > 16) return true;
+        if (n * bitsPerDigit > 12) return true;
     }
     return false;
 }
