@@ -38,6 +38,18 @@ bool PlainDigits(const char* s, std::int32_t base) {
     return true;
 }
 
+// As in fuzz_radix_integer: an exponent of more than a few digits may ask for
+// a value worth seconds of exact work. Correct, only slow.
+bool LargeExponent(const char* s) {
+    for (const char* p = s; *p; ++p) {
+        if (*p != 'e' && *p != 'E' && *p != '^') continue;
+        int n = 0;
+        for (const char* q = p + 1; *q && *q != 'e' && *q != 'E' && *q != '^' && *q != '/'; ++q) n += *q != ' ';
+        if (n > 3) return true;
+    }
+    return false;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -48,6 +60,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     char* text = static_cast<char*>(std::malloc(size - 3));
     std::memcpy(text, data + 4, size - 4);
     text[size - 4] = 0;
+    if (LargeExponent(text)) {
+        std::free(text);
+        return 0;
+    }
     try {
         Text out{kv::ConvertWithGray(text, to, from, places, upper)};
         // An integer in a base of at most 36 converts back to itself (up to

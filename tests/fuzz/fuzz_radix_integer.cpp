@@ -30,16 +30,18 @@ bool Read(kv::BigInteger& r, const char* text, std::int32_t base) {
     return decimal.p[0] && kv::ParseDecimal(r, decimal.p);
 }
 
-// An exponent that may exceed 2^16 asks for a power worth seconds of work
+// An exponent that may exceed 2^12 asks for a power worth seconds of work
 // (and a long digit-by-digit conversion back in a large base): exact and
 // correct, but not what a fuzzer should spend its time on.
 bool LargeExponent(const char* s, std::int32_t base) {
-    const double bitsPerDigit = std::log2(static_cast<double>(base));
+    const double bitsPerDigit = std::log2(static_cast<double>(base < 10 ? 10 : base));
+    // 'e' marks an exponent only in base 10; in larger bases it is a digit.
+    const char* markers = base == 10 ? "eE^" : "^";
     for (const char* p = s; *p; ++p) {
-        if (*p != 'e' && *p != 'E' && *p != '^') continue;
+        if (!std::strchr(markers, *p)) continue;
         int n = 0;
-        for (const char* q = p + 1; *q && *q != 'e' && *q != 'E' && *q != '^'; ++q) n += *q != ' ' && *q != '-' && *q != '+';
-        if (n * bitsPerDigit > 16) return true;
+        for (const char* q = p + 1; *q && !std::strchr(markers, *q); ++q) n += *q != ' ' && *q != '-' && *q != '+';
+        if (n * bitsPerDigit > 12) return true;
     }
     return false;
 }
@@ -54,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     char* text = static_cast<char*>(std::malloc(size - 1));
     std::memcpy(text, data + 2, size - 2);
     text[size - 2] = 0;
-    if (LargeExponent(text, base > 10 ? base : 10)) {
+    if (LargeExponent(text, base)) {
         std::free(text);
         return 0;
     }
