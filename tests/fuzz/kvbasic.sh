@@ -24,4 +24,4 @@ done
 clang++ -fsanitize=fuzzer,address,undefined "${objs[@]}" -lffi -ldl -o "$out/fuzz_kvbasic"
 KV_PLUGIN="$build/libkvmath.so" ASAN_OPTIONS=detect_leaks=1 \
   "$out/fuzz_kvbasic" -max_total_time="$seconds" -max_len=4096 -timeout=10 "$@" \
-  "$out/corpus" "$root/tests/fuzz/kvbasic_corpus"
+  "$out/corpus" "$root/tests/basic/lang" "$root/tests/basic/kvmath" "$root/examples"
