@@ -14,18 +14,44 @@ namespace {
 
 using u128 = unsigned __int128;
 
-// (hi:lo) / d for hi < d.
-inline Word div128(Word hi, Word lo, Word d, Word* rem) {
-#if defined(__x86_64__) && defined(__GNUC__)
-    Word q, r;
-    __asm__("divq %4" : "=a"(q), "=d"(r) : "a"(lo), "d"(hi), "rm"(d) : "cc");
-    *rem = r;
-    return q;
-#else
-    u128 n = ((u128)hi << 64) | lo;
-    *rem = (Word)(n % d);
-    return (Word)(n / d);
-#endif
+// Reciprocal for dividing three words by the normalized two-word (d1, d0):
+// floor((B^3 - 1) / (d1 B + d0)) - B, after Moller and Granlund, "Improved
+// division by invariant integers" (2011). Products replace the hardware
+// divide, which takes several times longer here.
+Word reciprocal3by2(Word d1, Word d0) {
+    Word v = (Word)(((u128)~d1 << 64 | ~Word(0)) / d1);
+    Word p = d1 * v + d0;
+    if (p < d0) {
+        --v;
+        if (p >= d1) {
+            --v;
+            p -= d1;
+        }
+        p -= d1;
+    }
+    u128 t = (u128)v * d0;
+    Word t1 = (Word)(t >> 64), t0 = (Word)t;
+    p += t1;
+    if (p < t1) {
+        --v;
+        if (p > d1 || (p == d1 && t0 >= d0)) --v;
+    }
+    return v;
+}
+
+// floor((u2 B^2 + u1 B + u0) / (d1 B + d0)) for (u2, u1) < (d1, d0).
+inline Word div3by2(Word u2, Word u1, Word u0, Word d1, Word d0, Word v) {
+    u128 q = (u128)v * u2 + ((u128)u2 << 64 | u1);
+    Word q1 = (Word)(q >> 64), q0 = (Word)q;
+    Word r1 = u1 - q1 * d1;
+    u128 r = ((u128)r1 << 64 | u0) - (u128)d0 * q1 - ((u128)d1 << 64 | d0);
+    ++q1;
+    if ((Word)(r >> 64) >= q0) {
+        --q1;
+        r += (u128)d1 << 64 | d0;
+    }
+    if (r >= ((u128)d1 << 64 | d0)) ++q1;
+    return q1;
 }
 
 // Long division of np (nn words) by the normalized dp (dn >= 2 words): the
@@ -36,22 +62,11 @@ Word sbDivQr(Word* qp, Word* np, size_t nn, const Word* dp, size_t dn) {
     Word qh = cmp(np + qn, dp, dn) >= 0;
     if (qh) sub_n(np + qn, np + qn, dp, dn);
     const Word d1 = dp[dn - 1], d0 = dp[dn - 2];
+    const Word v = reciprocal3by2(d1, d0);
     for (size_t i = qn; i-- > 0;) {
+        // the top three words over the top two give the digit or one more
         Word n2 = np[i + dn], n1 = np[i + dn - 1], n0 = np[i + dn - 2];
-        Word q;
-        u128 rhat;
-        if (n2 >= d1) {
-            q = ~Word(0);
-            rhat = (((u128)n2 << 64) | n1) - (u128)q * d1;
-        } else {
-            Word r;
-            q = div128(n2, n1, d1, &r);
-            rhat = r;
-        }
-        while ((rhat >> 64) == 0 && (u128)q * d0 > ((rhat << 64) | n0)) {
-            --q;
-            rhat += d1;
-        }
+        Word q = n2 == d1 && n1 == d0 ? ~Word(0) : div3by2(n2, n1, n0, d1, d0, v);
         Word borrow = submul_1(np + i, dp, dn, q);
         if (np[i + dn] < borrow) {
             --q;
