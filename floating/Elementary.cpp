@@ -1,4 +1,4 @@
-// Square root, constants, exponential, logarithm and powers. Each function
+// Square root, exponential, logarithm and powers. Each function
 // computes at the caller's precision plus stated guard bits and rounds once;
 // the series divide by one-limb integers, so a term costs a single-limb
 // division.
@@ -28,56 +28,6 @@ std::int64_t BitLength(std::int64_t v) {
     const std::uint64_t m = v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
     return 64 - std::countl_zero(m);
 }
-
-// Bailey-Borwein-Plouffe: sum of 16^-k (4/(8k+1) - 2/(8k+4) - 1/(8k+5) - 1/(8k+6)).
-// About P/4 terms of a few roundings each.
-void ComputePi(BigFloat& s) {
-    Scratch<BigFloat> prev, power, t, u, d, c4, c2;
-    SmallInt(c4, 4);
-    SmallInt(c2, 2);
-    FloatFromSmallInt(s, 47);
-    FloatDiv(s, s, SmallInt(d, 15));
-    FloatCopy(prev, s);
-    FloatCopy(power, FloatConstOne());
-    for (std::int64_t k = 1;; ++k) {
-        ScaleByPow2(power, -4);
-        FloatDiv(t, c4, SmallInt(d, 8 * k + 1));
-        FloatDiv(u, c2, SmallInt(d, 8 * k + 4));
-        FloatSub(t, t, u);
-        FloatDiv(u, FloatConstOne(), SmallInt(d, 8 * k + 5));
-        FloatSub(t, t, u);
-        FloatDiv(u, FloatConstOne(), SmallInt(d, 8 * k + 6));
-        FloatSub(t, t, u);
-        FloatMul(t, t, power);
-        FloatAdd(s, s, t);
-        if (FloatCompare(s, prev) == 0) break;
-        FloatCopy(prev, s);
-    }
-}
-
-// e = 1 + 1 + 1/2 + 1/6 + ...
-void ComputeE(BigFloat& sum) {
-    Scratch<BigFloat> term, d;
-    FloatCopy(sum, FloatConstOne());
-    FloatCopy(term, FloatConstOne());
-    SumSeries(sum, term, [&](std::int64_t k) { FloatDiv(term, term, SmallInt(d, k + 1)); });
-}
-
-// ln 2 = 2 atanh(1/3) = 2 (1/3 + 1/(3 * 3^3) + 1/(5 * 3^5) + ...).
-void ComputeLn2(BigFloat& sum) {
-    Scratch<BigFloat> term, power, d, ninth;
-    FloatDiv(power, FloatConstOne(), SmallInt(d, 3));
-    FloatDiv(ninth, FloatConstOne(), SmallInt(d, 9));
-    FloatSetZero(sum);
-    FloatCopy(term, power);
-    SumSeries(sum, term, [&](std::int64_t k) {
-        FloatMul(power, power, ninth);
-        FloatDiv(term, power, SmallInt(d, 2 * k + 1));
-    });
-    ScaleByPow2(sum, 1);
-}
-
-CachedConstant cachedPi(ComputePi), cachedE(ComputeE), cachedLn2(ComputeLn2);
 
 // 2 atanh z = 2 (z + z^3/3 + z^5/5 + ...) for |z| <= 1/5: at least 4.6 bits
 // per term.
@@ -139,7 +89,7 @@ void LogPositive(BigFloat& result, const BigFloat& x, bool fast) {
     FloatSub(t, y, FloatConstOne());  // exact but for an operand longer than the precision
     LogNearOne(result, t);
     if (i != 0) {
-        cachedLn2.Get(L);
+        FloatLn2(L);
         FloatMul(L, L, SmallInt(d, i));
         FloatAdd(result, result, L);
     }
@@ -150,10 +100,6 @@ void LogPositive(BigFloat& result, const BigFloat& x, bool fast) {
 std::int64_t IntegerBits(const BigFloat& x) { return FloatIsZero(x) ? 0 : std::max<std::int64_t>(TopBit64(x) + 1, 0); }
 
 } // namespace
-
-void FloatPi(BigFloat& result) { cachedPi.Get(result); }
-void FloatE(BigFloat& result) { cachedE.Get(result); }
-void FloatLn2(BigFloat& result) { cachedLn2.Get(result); }
 
 void FloatSqrt(BigFloat& result, const BigFloat& x) {
     if (FloatIsNegative(x)) return;
@@ -207,7 +153,7 @@ void FloatExp(BigFloat& result, const BigFloat& x) {
     Scratch<BigFloat> r, L, t, sum, term, d;
     std::int64_t k = 0;
     if (top >= -1) {
-        cachedLn2.Get(L);
+        FloatLn2(L);
         FloatDiv(t, x, L);
         FloatRound(t, t);
         std::int32_t k32 = 0;
