@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "floating/BitBurst.h"
 #include "floating/FloatToolkit.h"
 #include "integer/Limbs.h"
 #include "integer/NumberTheory.h"
@@ -52,10 +53,27 @@ void LogNearOne(BigFloat& result, const BigFloat& t) {
     TwiceAtanhSeries(result, z);
 }
 
+// ln x for x > 0 at a high working precision: the AGM, or within
+// 2^-(P/16) of 1 (where the AGM would need many more bits) the atanh
+// series, which needs only some 8 terms there.
+void LogHighPrecision(BigFloat& result, const BigFloat& x) {
+    Scratch<BigFloat> t;
+    FloatSub(t, x, FloatConstOne());
+    if (!FloatIsZero(t) && TopBit64(t) < -2 * static_cast<std::int64_t>(precisionWords)) {
+        LogNearOne(result, t);
+        return;
+    }
+    LogAgm(result, x);
+}
+
 // ln x for x > 0 at the working precision, which must carry the guard bits
-// for i ln 2 (see FloatLog).
-void LogPositive(BigFloat& result, const BigFloat& x) {
+// for i ln 2 (see FloatLog); `fast` from kBitBurstWords of the caller's words.
+void LogPositive(BigFloat& result, const BigFloat& x, bool fast) {
     static const DoubleConstant threeQuarters(0.75), threeHalves(1.5);
+    if (fast) {
+        LogHighPrecision(result, x);
+        return;
+    }
     Scratch<BigFloat> y, t, L, d;
     std::int64_t i = 0;
     FloatCopy(y, x);
@@ -153,6 +171,12 @@ void FloatExp(BigFloat& result, const BigFloat& x) {
         FloatCopy(r, x);
         FloatNormalize(r);
     }
+    if (wp.saved() >= kBitBurstWords) {
+        ExpBitBurst(sum, r);
+        wp.Finish(result, sum);
+        ScaleByPow2(result, k);
+        return;
+    }
     const std::int64_t s = std::clamp<std::int64_t>(halvings + (FloatIsZero(r) ? 0 : TopBit64(r) + 1), 0, halvings);
     ScaleByPow2(r, -s);
     FloatCopy(sum, FloatConstOne());
@@ -172,7 +196,7 @@ void FloatLog(BigFloat& result, const BigFloat& x) {
     if (FloatIsNegative(x) || FloatIsZero(x)) return;
     WorkingPrecision wp = WorkingPrecision::Guard(kGuardBits + BitLength(TopBit64(x) + 1));
     Scratch<BigFloat> v;
-    LogPositive(v, x);
+    LogPositive(v, x, wp.saved() >= kBitBurstWords);
     wp.Finish(result, v);
 }
 
@@ -185,6 +209,15 @@ void FloatLogOnePlus(BigFloat& result, const BigFloat& t) {
     }
     Scratch<BigFloat> v, y;
     if (FloatCompare(t, quarter) >= 0 && FloatCompare(t, half) <= 0) {
+        if (precisionWords >= kBitBurstWords && TopBit64(t) >= -2 * static_cast<std::int64_t>(precisionWords)) {
+            // 1 + t exactly (t's bits below the unit's last place count), then
+            // the AGM; nearer to 1 the series below is short.
+            WorkingPrecision wp = WorkingPrecision::Guard(kGuardBits - TopBit64(t));
+            FloatAdd(y, t, FloatConstOne());
+            LogAgm(v, y);
+            wp.Finish(result, v);
+            return;
+        }
         WorkingPrecision wp = WorkingPrecision::Guard(kGuardBits);
         LogNearOne(v, t);
         wp.Finish(result, v);
@@ -193,7 +226,7 @@ void FloatLogOnePlus(BigFloat& result, const BigFloat& t) {
     // Away from 0, rounding 1 + t costs less than a unit of ln(1 + t).
     WorkingPrecision wp = WorkingPrecision::Guard(kGuardBits + BitLength(TopBit64(t) + 2));
     FloatAdd(y, t, FloatConstOne());
-    LogPositive(v, y);
+    LogPositive(v, y, wp.saved() >= kBitBurstWords);
     wp.Finish(result, v);
 }
 
@@ -256,7 +289,7 @@ bool FloatPow(BigFloat& result, const BigFloat& x, const BigFloat& y) {
     WorkingPrecision wp = WorkingPrecision::Guard(kGuardBits + magnitudeBits + BitLength(TopBit64(x) + 1));
     Scratch<BigFloat> a, r;
     FloatAbs(a, x);
-    LogPositive(r, a);
+    LogPositive(r, a, wp.saved() >= kBitBurstWords);
     FloatMul(r, r, y);
     FloatExp(r, r);
     wp.Finish(result, r);
