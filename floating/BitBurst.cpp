@@ -1,0 +1,253 @@
+// exp, sin, cos and atan at high precision by the bit-burst method: the
+// argument, in fixed point with N fraction bits, is cut into pieces whose
+// lengths double (bits e/2 + 1 .. e after the binary point); the Taylor series
+// at each piece p / 2^e has integer terms summed exactly by binary splitting,
+// and the pieces are combined: products for exp, angle additions for sin and
+// cos, and for atan the rest of the argument is carried by
+// atan x = atan u + atan((x - u) / (1 + x u)).
+//
+// Error: each piece's value is cut toward zero once (one unit of 2^-N) after a
+// tail below 2^-(N+2); each combination cuts once more. With about 2 log2 N
+// such steps, N = 32 precisionWords + 32 leaves the result within 2^-(32
+// precisionWords + 20) of the exact value: relative for exp and atan, and for
+// sin and cos absolute in units of min(1, |r|).
+#include "floating/BitBurst.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdlib>
+
+#include "floating/Elementary.h"
+#include "floating/FloatToolkit.h"
+#include "integer/Integer.h"
+#include "integer/NumberTheory.h"
+
+namespace kv {
+
+namespace {
+
+constexpr std::int64_t kFixedGuardBits = 32;
+
+Integer FromInt64(std::int64_t v) {
+    Integer r;
+    SetFromInt64(r.record(), v);
+    return r;
+}
+
+std::int64_t BitLength(const Integer& v) {
+    const BigInteger& r = v.record();
+    const std::int32_t n = r.size < 0 ? -r.size : r.size;
+    if (n == 0) return 0;
+    return 32 * static_cast<std::int64_t>(n) - std::countl_zero(r.limbs[n - 1]);
+}
+
+// v * 2^s for either sign of s (a right shift cuts toward zero).
+Integer Shifted(const Integer& v, std::int64_t s) {
+    return s >= 0 ? v.shiftLeft(static_cast<std::int32_t>(s)) : v.shiftRight(static_cast<std::int32_t>(-s));
+}
+
+// floor(num * 2^s / den) toward zero, den > 0.
+Integer ScaledQuotient(const Integer& num, const Integer& den, std::int64_t s) {
+    return s >= 0 ? Shifted(num, s) / den : num / Shifted(den, -s);
+}
+
+// x * 2^n cut toward zero.
+Integer FixedFromFloat(const BigFloat& x, std::int64_t n) {
+    return Shifted(Integer(x.mantissa), static_cast<std::int64_t>(x.exponent) + n);
+}
+
+// v / 2^n at the working precision.
+void FloatFromFixed(BigFloat& out, const Integer& v, std::int64_t n) {
+    CopyInteger(out.mantissa, v.record());
+    out.exponent = 0;
+    if (StoreExponent(out, -n)) FloatNormalize(out);
+}
+
+Integer PowerOfTwo(std::int64_t n) { return Integer(1).shiftLeft(static_cast<std::int32_t>(n)); }
+
+// Binary splitting of sum_{k=a}^{b-1} prod_{j=a}^{k} p_j / q_j with
+// p_j = c(j) X and q_j = d(j) 2^shift (c, d small): P = prod p_j,
+// Q = prod d(j), T = the sum times Q 2^(shift (b - a)).
+struct Hyper {
+    Integer P, Q, T;
+};
+
+template <class C, class D>
+void SplitHyper(Hyper& out, std::int64_t a, std::int64_t b, const Integer& X, std::int64_t shift, C c, D d,
+                bool wantP) {
+    if (b - a == 1) {
+        out.P = X * FromInt64(c(a));
+        out.Q = FromInt64(d(a));
+        out.T = out.P;
+        return;
+    }
+    const std::int64_t m = a + (b - a) / 2;
+    Hyper right;
+    SplitHyper(out, a, m, X, shift, c, d, true);
+    SplitHyper(right, m, b, X, shift, c, d, wantP);
+    out.T = Shifted(out.T * right.Q, shift * (b - m)) + out.P * right.T;
+    out.Q *= right.Q;
+    if (wantP) out.P *= right.P;
+}
+
+// Terms k = 1..K of the series whose ratios are c(k) X / (d(k) 2^shift),
+// such that the rest (decreasing at least by halves) is below 2^-(bits + 2).
+template <class C, class D>
+std::int64_t TermCount(const Integer& X, std::int64_t shift, C c, D d, std::int64_t bits) {
+    const double step = static_cast<double>(BitLength(X) - shift);
+    double l = 0;
+    for (std::int64_t k = 1;; ++k) {
+        l += step + std::log2(std::fabs(static_cast<double>(c(k)))) - std::log2(static_cast<double>(d(k)));
+        if (l < -static_cast<double>(bits + 3)) return k - 1;
+    }
+}
+
+// 2^N e^(p / 2^e), |p| / 2^e < 1/2.
+Integer ExpPiece(const Integer& p, std::int64_t e, std::int64_t N) {
+    auto c = [](std::int64_t) -> std::int64_t { return 1; };
+    auto d = [](std::int64_t k) -> std::int64_t { return k; };
+    const std::int64_t K = TermCount(p, e, c, d, N);
+    if (K == 0) return PowerOfTwo(N);
+    Hyper h;
+    SplitHyper(h, 1, K + 1, p, e, c, d, false);
+    return PowerOfTwo(N) + ScaledQuotient(h.T, h.Q, N - e * K);
+}
+
+// 2^N sin(p / 2^e) and 2^N cos(p / 2^e), 0 < p / 2^e < 1.
+void SinCosPiece(Integer& s, Integer& co, const Integer& p, std::int64_t e, std::int64_t N) {
+    auto c = [](std::int64_t) -> std::int64_t { return -1; };
+    auto d = [](std::int64_t k) -> std::int64_t { return (2 * k) * (2 * k + 1); };
+    const Integer X = p * p;
+    const std::int64_t K = TermCount(X, 2 * e, c, d, N);
+    if (K == 0) {
+        s = Shifted(p, N - e);
+    } else {
+        // sin u = u (1 + T / (Q 2^(2eK)))
+        Hyper h;
+        SplitHyper(h, 1, K + 1, X, 2 * e, c, d, false);
+        s = ScaledQuotient(p * (Shifted(h.Q, 2 * e * K) + h.T), h.Q, N - e - 2 * e * K);
+    }
+    // cos u = sqrt(1 - sin^2 u) > 1/2: the root's error is at most the sine's.
+    const Integer one2 = PowerOfTwo(2 * N) - s * s;
+    IntegerSqrt(co.record(), one2.record());
+}
+
+// Binary splitting of sum_{k=a}^{b-1} X^(k-a) / ((2k+1) 2^(shift (k-a))):
+// P = X^(b-a), B = prod (2k+1), T = the sum times B 2^(shift (b-a-1)).
+struct AtanSums {
+    Integer P, B, T;
+};
+
+void SplitAtan(AtanSums& out, std::int64_t a, std::int64_t b, const Integer& X, std::int64_t shift, bool wantP) {
+    if (b - a == 1) {
+        out.P = X;
+        out.B = FromInt64(2 * a + 1);
+        out.T = Integer(1);
+        return;
+    }
+    const std::int64_t m = a + (b - a) / 2;
+    AtanSums right;
+    SplitAtan(out, a, m, X, shift, true);
+    SplitAtan(right, m, b, X, shift, wantP);
+    out.T = Shifted(right.B * out.T, shift * (b - m)) + out.B * out.P * right.T;
+    out.B *= right.B;
+    if (wantP) out.P *= right.P;
+}
+
+// 2^N atan(p / 2^e), 0 < p / 2^e < 2^-4.
+Integer AtanPiece(const Integer& p, std::int64_t e, std::int64_t N) {
+    // Terms u^(2k+1) / (2k+1), u < 2^-(e - bits(p)).
+    const std::int64_t drop = e - BitLength(p);
+    const std::int64_t K = (N + 3 + drop - 1) / (2 * drop) + 1;
+    const Integer X = -(p * p);
+    AtanSums t;
+    SplitAtan(t, 0, K, X, 2 * e, false);
+    // atan u = u T / (B 2^(2e(K-1)))
+    return ScaledQuotient(p * t.T, t.B, N - e - 2 * e * (K - 1));
+}
+
+// The first piece's length: long enough that its series is short, short
+// enough that its powers stay small.
+constexpr std::int64_t kFirstPieceBits = 8;
+
+} // namespace
+
+void ExpBitBurst(BigFloat& result, const BigFloat& r) {
+    const std::int64_t N = 32 * static_cast<std::int64_t>(precisionWords) + kFixedGuardBits;
+    Integer rest = FixedFromFloat(r, N);
+    const bool negative = rest.sign() < 0;
+    if (negative) rest = -rest;
+    Integer acc = PowerOfTwo(N);
+    for (std::int64_t e = kFirstPieceBits; !rest.isZero(); e *= 2) {
+        if (e > N) e = N;
+        Integer p = rest.shiftRight(static_cast<std::int32_t>(N - e));
+        if (p.isZero()) continue;
+        rest -= p.shiftLeft(static_cast<std::int32_t>(N - e));
+        if (negative) p = -p;
+        acc = (acc * ExpPiece(p, e, N)).shiftRight(static_cast<std::int32_t>(N));
+    }
+    FloatFromFixed(result, acc, N);
+}
+
+void SinCosBitBurst(BigFloat* sine, BigFloat* cosine, const BigFloat& r) {
+    // The sine of a small r is small: fixed point with as many more bits.
+    const std::int64_t N = 32 * static_cast<std::int64_t>(precisionWords) + kFixedGuardBits +
+                           (FloatIsZero(r) ? 0 : std::max<std::int64_t>(0, -TopBit64(r)));
+    Integer rest = FixedFromFloat(r, N);
+    const bool negative = rest.sign() < 0;
+    if (negative) rest = -rest;
+    Integer C = PowerOfTwo(N), S = 0, s, c;
+    for (std::int64_t e = kFirstPieceBits; !rest.isZero(); e *= 2) {
+        if (e > N) e = N;
+        const Integer p = rest.shiftRight(static_cast<std::int32_t>(N - e));
+        if (p.isZero()) continue;
+        rest -= p.shiftLeft(static_cast<std::int32_t>(N - e));
+        SinCosPiece(s, c, p, e, N);
+        // (C + iS)(c + is)
+        Integer nc = (C * c - S * s).shiftRight(static_cast<std::int32_t>(N));
+        S = (S * c + C * s).shiftRight(static_cast<std::int32_t>(N));
+        C = std::move(nc);
+    }
+    if (negative) S = -S;
+    if (sine) FloatFromFixed(*sine, S, N);
+    if (cosine) FloatFromFixed(*cosine, C, N);
+}
+
+void AtanBitBurst(BigFloat& result, const BigFloat& p0) {
+    // Halvings atan p = 2 atan(p / (1 + sqrt(1 + p^2))) until p < 2^-reduced:
+    // a few products each, cheaper than the long series of a large piece.
+    constexpr std::int64_t reduced = 6;
+    Scratch<BigFloat> p, t;
+    FloatCopy(p, p0);
+    std::int64_t count = 0;
+    while (TopBit64(p) >= -reduced) {
+        FloatMul(t, p, p);
+        FloatAdd(t, t, FloatConstOne());
+        FloatSqrt(t, t);
+        FloatAdd(t, t, FloatConstOne());
+        FloatDiv(p, p, t);
+        ++count;
+    }
+    const std::int64_t N = 32 * static_cast<std::int64_t>(precisionWords) + kFixedGuardBits - TopBit64(p);
+    Integer x = FixedFromFloat(p, N);  // 0 <= x < 2^(N - reduced)
+    Integer acc = 0;
+    for (std::int64_t below = reduced; !x.isZero(); below *= 2) {
+        if (2 * below >= N) {
+            acc += x;  // atan x = x - x^3/3 + ..., x^3 below 2^-3N/2
+            break;
+        }
+        const std::int64_t e = 2 * below;
+        const Integer u = x.shiftRight(static_cast<std::int32_t>(N - e));
+        if (u.isZero()) continue;
+        acc += AtanPiece(u, e, N);
+        // x = (x - u) / (1 + x u)
+        const Integer num = x - u.shiftLeft(static_cast<std::int32_t>(N - e));
+        const Integer den = PowerOfTwo(N) + (x * u).shiftRight(static_cast<std::int32_t>(e));
+        x = num.shiftLeft(static_cast<std::int32_t>(N)) / den;
+    }
+    FloatFromFixed(result, acc, N);
+    ScaleByPow2(result, count);
+}
+
+} // namespace kv

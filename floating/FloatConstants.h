@@ -1,0 +1,13 @@
+// The cached constants pi, e and ln 2, correctly rounded to the working
+// precision (precisionWords); the first call at a precision computes them.
+#pragma once
+
+#include "floating/BigFloat.h"
+
+namespace kv {
+
+void FloatPi(BigFloat& result);
+void FloatE(BigFloat& result);
+void FloatLn2(BigFloat& result);
+
+} // namespace kv
