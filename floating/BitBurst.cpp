@@ -1,6 +1,7 @@
 // exp, sin, cos and atan at high precision by the bit-burst method: the
-// argument, in fixed point with N fraction bits, is cut into pieces whose
-// lengths double (bits e/2 + 1 .. e after the binary point); the Taylor series
+// argument, in fixed point with N fraction bits, is cut into pieces of
+// growing length (bits e/2 + 1 .. e after the binary point, or e/4 + 1 .. e);
+// the Taylor series
 // at each piece p / 2^e has integer terms summed exactly by binary splitting,
 // and the pieces are combined: products for exp, angle additions for sin and
 // cos, and for atan the rest of the argument is carried by
@@ -47,9 +48,11 @@ Integer Shifted(const Integer& v, std::int64_t s) {
     return s >= 0 ? v.shiftLeft(static_cast<std::int32_t>(s)) : v.shiftRight(static_cast<std::int32_t>(-s));
 }
 
-// floor(num * 2^s / den) toward zero, den > 0.
+// num * 2^s / den cut toward zero, den > 0. For s < 0 the numerator is cut
+// first: floor(floor(n / 2^k) / d) = floor(n / (2^k d)), and the divisor
+// stays short.
 Integer ScaledQuotient(const Integer& num, const Integer& den, std::int64_t s) {
-    return s >= 0 ? Shifted(num, s) / den : num / Shifted(den, -s);
+    return Shifted(num, s) / den;
 }
 
 // x * 2^n cut toward zero.
@@ -167,9 +170,13 @@ Integer AtanPiece(const Integer& p, std::int64_t e, std::int64_t N) {
     return ScaledQuotient(p * t.T, t.B, N - e - 2 * e * (K - 1));
 }
 
-// The first piece's length: long enough that its series is short, short
-// enough that its powers stay small.
+// Piece lengths: the first piece p / 2^8 has a series of some N / 8 terms
+// with small powers. Exp doubles the lengths; sin and cos, which pay a square
+// root and three products per piece, quadruple them (half as many pieces,
+// each with a longer series).
 constexpr std::int64_t kFirstPieceBits = 8;
+constexpr std::int64_t kExpGrowth = 2;
+constexpr std::int64_t kSinCosGrowth = 4;
 
 } // namespace
 
@@ -179,13 +186,15 @@ void ExpBitBurst(BigFloat& result, const BigFloat& r) {
     const bool negative = rest.sign() < 0;
     if (negative) rest = -rest;
     Integer acc = PowerOfTwo(N);
-    for (std::int64_t e = kFirstPieceBits; !rest.isZero(); e *= 2) {
+    for (std::int64_t e = kFirstPieceBits; !rest.isZero(); e *= kExpGrowth) {
         if (e > N) e = N;
         Integer p = rest.shiftRight(static_cast<std::int32_t>(N - e));
         if (p.isZero()) continue;
         rest -= p.shiftLeft(static_cast<std::int32_t>(N - e));
         if (negative) p = -p;
-        acc = (acc * ExpPiece(p, e, N)).shiftRight(static_cast<std::int32_t>(N));
+        // acc e^u = acc + acc (e^u - 1): the second factor is short for the
+        // later pieces.
+        acc += (acc * (ExpPiece(p, e, N) - PowerOfTwo(N))).shiftRight(static_cast<std::int32_t>(N));
     }
     FloatFromFixed(result, acc, N);
 }
@@ -198,16 +207,19 @@ void SinCosBitBurst(BigFloat* sine, BigFloat* cosine, const BigFloat& r) {
     const bool negative = rest.sign() < 0;
     if (negative) rest = -rest;
     Integer C = PowerOfTwo(N), S = 0, s, c;
-    for (std::int64_t e = kFirstPieceBits; !rest.isZero(); e *= 2) {
+    for (std::int64_t e = kFirstPieceBits; !rest.isZero(); e *= kSinCosGrowth) {
         if (e > N) e = N;
         const Integer p = rest.shiftRight(static_cast<std::int32_t>(N - e));
         if (p.isZero()) continue;
         rest -= p.shiftLeft(static_cast<std::int32_t>(N - e));
         SinCosPiece(s, c, p, e, N);
-        // (C + iS)(c + is)
-        Integer nc = (C * c - S * s).shiftRight(static_cast<std::int32_t>(N));
-        S = (S * c + C * s).shiftRight(static_cast<std::int32_t>(N));
-        C = std::move(nc);
+        // (C + iS)(c + is) = (C + iS) + (C + iS)(c' + is) with c' = c - 1, which
+        // like s is short for the later pieces; three products:
+        // C c' - S s = k1 - k3, S c' + C s = k1 + k2.
+        c -= PowerOfTwo(N);
+        const Integer k1 = c * (C + S), k2 = C * (s - c), k3 = S * (c + s);
+        C += (k1 - k3).shiftRight(static_cast<std::int32_t>(N));
+        S += (k1 + k2).shiftRight(static_cast<std::int32_t>(N));
     }
     if (negative) S = -S;
     if (sine) FloatFromFixed(*sine, S, N);
