@@ -122,6 +122,11 @@ void divrem(Word* q, Word* r, const Word* a, size_t an, const Word* d, size_t dn
 void divrem_schoolbook(Word* q, Word* r, const Word* a, size_t an, const Word* d, size_t dn);
 void divrem_dc(Word* q, Word* r, const Word* a, size_t an, const Word* d, size_t dn);
 void divrem_newton(Word* q, Word* r, const Word* a, size_t an, const Word* d, size_t dn);
+// In place on a normalized divisor (top bit set, dn >= 2, nn >= dn): the low
+// nn-dn quotient words go to qp, the remainder replaces np[0..dn); returns the
+// top quotient word. dc is schoolbook below kDivDcThreshold.
+Word divqr_dc(Word* qp, Word* np, size_t nn, const Word* dp, size_t dn);
+Word divqr_newton(Word* qp, Word* np, size_t nn, const Word* dp, size_t dn);
 // For repeated division by one divisor: d normalized (top bit set, dn >= 2),
 // v = reciprocal(d) of dn+1 words; then as divrem, for any an >= dn.
 void reciprocal(Word* v, const Word* d, size_t dn);

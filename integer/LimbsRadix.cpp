@@ -60,11 +60,46 @@ const Divisor& divisor(size_t k) {
 // Upper bound of the words of a number of len decimal digits.
 size_t wordsForDigits(size_t len) { return len * 3322 / 64000 + 3; }
 
-void writeChunk(char* out, Word v, size_t digits) {
-    for (size_t i = digits; i-- > 0;) {
-        out[i] = char('0' + v % 10);
-        v /= 10;
+using u128 = unsigned __int128;
+
+// floor((B^2 - 1) / 10^19) - B: 10^19 has its top bit set, so a word of the
+// quotient by it costs two products instead of a hardware divide.
+constexpr Word kTen19Inverse = Word((((u128)~kTen19 << 64) | ~Word(0)) / kTen19);
+
+// x := x / 10^19 over n words, returning the remainder (Moller and Granlund's
+// division by an invariant normalized word).
+Word divTen19(Word* x, size_t n) {
+    Word r = 0;
+    for (size_t i = n; i-- > 0;) {
+        u128 q = (u128)kTen19Inverse * r + ((u128)r << 64 | x[i]);
+        Word q1 = (Word)(q >> 64) + 1, q0 = (Word)q;
+        Word rem = x[i] - q1 * kTen19;
+        if (rem > q0) {
+            --q1;
+            rem += kTen19;
+        }
+        if (rem >= kTen19) {
+            ++q1;
+            rem -= kTen19;
+        }
+        x[i] = q1;
+        r = rem;
     }
+    return r;
+}
+
+constexpr char kPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+void writeChunk(char* out, Word v, size_t digits) {
+    size_t i = digits;
+    for (; i >= 2; i -= 2) {
+        std::memcpy(out + i - 2, kPairs + 2 * (v % 100), 2);
+        v /= 100;
+    }
+    if (i) out[0] = char('0' + v % 10);
 }
 
 // Exactly width digits of x (x < 10^width), leading zeros included.
@@ -84,7 +119,7 @@ void toDec(char* out, const Word* x, size_t xn, size_t width) {
         copyBytes(t, x, xn * sizeof(Word));
         size_t pos = width;
         while (xn > 0) {
-            Word rem = w64::divrem_1(t, t, xn, kTen19);
+            Word rem = divTen19(t, xn);
             xn = w64::normalizedSize(t, xn);
             size_t take = pos < kChunk ? pos : kChunk;
             writeChunk(out + pos - take, rem, take);
