@@ -158,7 +158,7 @@ void SplitAtan(AtanSums& out, std::int64_t a, std::int64_t b, const Integer& X, 
     if (wantP) out.P *= right.P;
 }
 
-// 2^N atan(p / 2^e), 0 < p / 2^e < 2^-4.
+// 2^N atan(p / 2^e), 0 < |p| / 2^e < 2^-4.
 Integer AtanPiece(const Integer& p, std::int64_t e, std::int64_t N) {
     // Terms u^(2k+1) / (2k+1), u < 2^-(e - bits(p)).
     const std::int64_t drop = e - BitLength(p);
@@ -168,6 +168,15 @@ Integer AtanPiece(const Integer& p, std::int64_t e, std::int64_t N) {
     SplitAtan(t, 0, K, X, 2 * e, false);
     // atan u = u T / (B 2^(2e(K-1)))
     return ScaledQuotient(p * t.T, t.B, N - e - 2 * e * (K - 1));
+}
+
+// |x| to about 2^-60 relative, from the top 64 bits of the mantissa.
+double ApproxDouble(const BigFloat& x) {
+    const std::int32_t n = x.mantissa.size < 0 ? -x.mantissa.size : x.mantissa.size;
+    if (n == 0) return 0;
+    const Limb* l = x.mantissa.limbs;
+    const double top = n >= 2 ? std::ldexp(static_cast<double>(l[n - 1]), 32) + l[n - 2] : l[n - 1];
+    return std::ldexp(top, x.exponent + 32 * (n >= 2 ? n - 2 : 0));
 }
 
 // Piece lengths: the first piece p / 2^8 has a series of some N / 8 terms
@@ -226,25 +235,25 @@ void SinCosBitBurst(BigFloat* sine, BigFloat* cosine, const BigFloat& r) {
     if (cosine) FloatFromFixed(*cosine, C, N);
 }
 
-void AtanBitBurst(BigFloat& result, const BigFloat& p0) {
-    // Halvings atan p = 2 atan(p / (1 + sqrt(1 + p^2))) until p < 2^-reduced:
-    // a few products each, cheaper than the long series of a large piece.
-    constexpr std::int64_t reduced = 6;
-    Scratch<BigFloat> p, t;
-    FloatCopy(p, p0);
-    std::int64_t count = 0;
-    while (TopBit64(p) >= -reduced) {
-        FloatMul(t, p, p);
-        FloatAdd(t, t, FloatConstOne());
-        FloatSqrt(t, t);
-        FloatAdd(t, t, FloatConstOne());
-        FloatDiv(p, p, t);
-        ++count;
-    }
+void AtanBitBurst(BigFloat& result, const BigFloat& p) {
     const std::int64_t N = 32 * static_cast<std::int64_t>(precisionWords) + kFixedGuardBits - TopBit64(p);
-    Integer x = FixedFromFloat(p, N);  // 0 <= x < 2^(N - reduced)
-    Integer acc = 0;
-    for (std::int64_t below = reduced; !x.isZero(); below *= 2) {
+    Integer x = FixedFromFloat(p, N), acc = 0;
+    // First the angle to 8 bits from a Double: atan p = u0 + atan(p'), with
+    // p' = tan(atan p - u0) = (p cos u0 - sin u0) / (cos u0 + p sin u0) below
+    // 2^-7 (of either sign, the Double being right to 2^-50). sin u0, cos u0
+    // come from one short series, far cheaper than the atan series of a piece
+    // that large.
+    const std::int64_t u0 = static_cast<std::int64_t>(std::floor(std::atan(ApproxDouble(p)) * 256));
+    if (u0 > 0) {
+        Integer s, c;
+        SinCosPiece(s, c, Integer(static_cast<std::int32_t>(u0)), 8, N);
+        const Integer num = x * c - s.shiftLeft(static_cast<std::int32_t>(N));
+        const Integer den = (c.shiftLeft(static_cast<std::int32_t>(N)) + x * s).shiftRight(static_cast<std::int32_t>(N));
+        x = num / den;
+        acc = Integer(static_cast<std::int32_t>(u0)).shiftLeft(static_cast<std::int32_t>(N - 8));
+    }
+    // |x| < 2^-7; each piece u of the rest doubles the bits known zero.
+    for (std::int64_t below = 7; !x.isZero(); below *= 2) {
         if (2 * below >= N) {
             acc += x;  // atan x = x - x^3/3 + ..., x^3 below 2^-3N/2
             break;
@@ -259,7 +268,6 @@ void AtanBitBurst(BigFloat& result, const BigFloat& p0) {
         x = num.shiftLeft(static_cast<std::int32_t>(N)) / den;
     }
     FloatFromFixed(result, acc, N);
-    ScaleByPow2(result, count);
 }
 
 } // namespace kv
