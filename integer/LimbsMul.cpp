@@ -334,21 +334,29 @@ void mul_basecase(Word* r, const Word* a, size_t an, const Word* b, size_t bn) {
 }
 
 void sqr_basecase(Word* r, const Word* a, size_t n) {
-    // Off-diagonal products once, doubled, then the squares on the diagonal.
-    r[0] = 0;
-    if (n > 1) {
-        r[n] = mul_1(r + 1, a + 1, n - 1, a[0]);
-        for (size_t i = 1; i + 1 < n; ++i) r[n + i] = addmul_1(r + 2 * i + 1, a + i + 1, n - i - 1, a[i]);
+    // Below a dozen words the plain product's single pass is quicker than
+    // the triangle's shrinking rows and the doubling pass.
+    if (n < 12) {
+        mul_basecase(r, a, n, a, n);
+        return;
     }
-    r[2 * n - 1] = n > 1 ? lshift(r + 1, r + 1, 2 * n - 2, 1) : 0;
-    Word c = 0;
+    // Off-diagonal products once, into r[1 .. 2n-1) ...
+    r[0] = 0;
+    r[n] = mul_1(r + 1, a + 1, n - 1, a[0]);
+    for (size_t i = 1; i + 1 < n; ++i) r[n + i] = addmul_1(r + 2 * i + 1, a + i + 1, n - i - 1, a[i]);
+    r[2 * n - 1] = 0;
+    // ... then doubled and the squares on the diagonal added, in one pass.
+    Word in = 0, c = 0;
     for (size_t i = 0; i < n; ++i) {
-        u128 sq = (u128)a[i] * a[i];
-        u128 lo = (u128)r[2 * i] + (Word)sq + c;
-        r[2 * i] = (Word)lo;
-        u128 hi = (u128)r[2 * i + 1] + (Word)(sq >> 64) + (Word)(lo >> 64);
-        r[2 * i + 1] = (Word)hi;
-        c = (Word)(hi >> 64);
+        const Word lo = r[2 * i], hi = r[2 * i + 1];
+        const Word dlo = (lo << 1) | in, dhi = (hi << 1) | (lo >> 63);
+        in = hi >> 63;
+        const u128 sq = (u128)a[i] * a[i];
+        const u128 s0 = (u128)dlo + (Word)sq + c;
+        const u128 s1 = (u128)dhi + (Word)(sq >> 64) + (Word)(s0 >> 64);
+        r[2 * i] = (Word)s0;
+        r[2 * i + 1] = (Word)s1;
+        c = (Word)(s1 >> 64);
     }
 }
 
