@@ -1,6 +1,7 @@
 // exp, sin, cos and atan at high precision by the bit-burst method: the
-// argument, in fixed point with N fraction bits, is cut into pieces whose
-// lengths double (bits e/2 + 1 .. e after the binary point); the Taylor series
+// argument, in fixed point with N fraction bits, is cut into pieces of
+// growing length (bits e/2 + 1 .. e after the binary point, or e/4 + 1 .. e);
+// the Taylor series
 // at each piece p / 2^e has integer terms summed exactly by binary splitting,
 // and the pieces are combined: products for exp, angle additions for sin and
 // cos, and for atan the rest of the argument is carried by
@@ -47,9 +48,11 @@ Integer Shifted(const Integer& v, std::int64_t s) {
     return s >= 0 ? v.shiftLeft(static_cast<std::int32_t>(s)) : v.shiftRight(static_cast<std::int32_t>(-s));
 }
 
-// floor(num * 2^s / den) toward zero, den > 0.
+// num * 2^s / den cut toward zero, den > 0. For s < 0 the numerator is cut
+// first: floor(floor(n / 2^k) / d) = floor(n / (2^k d)), and the divisor
+// stays short.
 Integer ScaledQuotient(const Integer& num, const Integer& den, std::int64_t s) {
-    return s >= 0 ? Shifted(num, s) / den : num / Shifted(den, -s);
+    return Shifted(num, s) / den;
 }
 
 // x * 2^n cut toward zero.
@@ -155,7 +158,7 @@ void SplitAtan(AtanSums& out, std::int64_t a, std::int64_t b, const Integer& X, 
     if (wantP) out.P *= right.P;
 }
 
-// 2^N atan(p / 2^e), 0 < p / 2^e < 2^-4.
+// 2^N atan(p / 2^e), 0 < |p| / 2^e < 2^-4.
 Integer AtanPiece(const Integer& p, std::int64_t e, std::int64_t N) {
     // Terms u^(2k+1) / (2k+1), u < 2^-(e - bits(p)).
     const std::int64_t drop = e - BitLength(p);
@@ -167,9 +170,22 @@ Integer AtanPiece(const Integer& p, std::int64_t e, std::int64_t N) {
     return ScaledQuotient(p * t.T, t.B, N - e - 2 * e * (K - 1));
 }
 
-// The first piece's length: long enough that its series is short, short
-// enough that its powers stay small.
+// |x| to about 2^-60 relative, from the top 64 bits of the mantissa.
+double ApproxDouble(const BigFloat& x) {
+    const std::int32_t n = x.mantissa.size < 0 ? -x.mantissa.size : x.mantissa.size;
+    if (n == 0) return 0;
+    const Limb* l = x.mantissa.limbs;
+    const double top = n >= 2 ? std::ldexp(static_cast<double>(l[n - 1]), 32) + l[n - 2] : l[n - 1];
+    return std::ldexp(top, x.exponent + 32 * (n >= 2 ? n - 2 : 0));
+}
+
+// Piece lengths: the first piece p / 2^8 has a series of some N / 8 terms
+// with small powers. Exp doubles the lengths; sin and cos, which pay a square
+// root and three products per piece, quadruple them (half as many pieces,
+// each with a longer series).
 constexpr std::int64_t kFirstPieceBits = 8;
+constexpr std::int64_t kExpGrowth = 2;
+constexpr std::int64_t kSinCosGrowth = 4;
 
 } // namespace
 
@@ -179,13 +195,15 @@ void ExpBitBurst(BigFloat& result, const BigFloat& r) {
     const bool negative = rest.sign() < 0;
     if (negative) rest = -rest;
     Integer acc = PowerOfTwo(N);
-    for (std::int64_t e = kFirstPieceBits; !rest.isZero(); e *= 2) {
+    for (std::int64_t e = kFirstPieceBits; !rest.isZero(); e *= kExpGrowth) {
         if (e > N) e = N;
         Integer p = rest.shiftRight(static_cast<std::int32_t>(N - e));
         if (p.isZero()) continue;
         rest -= p.shiftLeft(static_cast<std::int32_t>(N - e));
         if (negative) p = -p;
-        acc = (acc * ExpPiece(p, e, N)).shiftRight(static_cast<std::int32_t>(N));
+        // acc e^u = acc + acc (e^u - 1): the second factor is short for the
+        // later pieces.
+        acc += (acc * (ExpPiece(p, e, N) - PowerOfTwo(N))).shiftRight(static_cast<std::int32_t>(N));
     }
     FloatFromFixed(result, acc, N);
 }
@@ -198,41 +216,44 @@ void SinCosBitBurst(BigFloat* sine, BigFloat* cosine, const BigFloat& r) {
     const bool negative = rest.sign() < 0;
     if (negative) rest = -rest;
     Integer C = PowerOfTwo(N), S = 0, s, c;
-    for (std::int64_t e = kFirstPieceBits; !rest.isZero(); e *= 2) {
+    for (std::int64_t e = kFirstPieceBits; !rest.isZero(); e *= kSinCosGrowth) {
         if (e > N) e = N;
         const Integer p = rest.shiftRight(static_cast<std::int32_t>(N - e));
         if (p.isZero()) continue;
         rest -= p.shiftLeft(static_cast<std::int32_t>(N - e));
         SinCosPiece(s, c, p, e, N);
-        // (C + iS)(c + is)
-        Integer nc = (C * c - S * s).shiftRight(static_cast<std::int32_t>(N));
-        S = (S * c + C * s).shiftRight(static_cast<std::int32_t>(N));
-        C = std::move(nc);
+        // (C + iS)(c + is) = (C + iS) + (C + iS)(c' + is) with c' = c - 1, which
+        // like s is short for the later pieces; three products:
+        // C c' - S s = k1 - k3, S c' + C s = k1 + k2.
+        c -= PowerOfTwo(N);
+        const Integer k1 = c * (C + S), k2 = C * (s - c), k3 = S * (c + s);
+        C += (k1 - k3).shiftRight(static_cast<std::int32_t>(N));
+        S += (k1 + k2).shiftRight(static_cast<std::int32_t>(N));
     }
     if (negative) S = -S;
     if (sine) FloatFromFixed(*sine, S, N);
     if (cosine) FloatFromFixed(*cosine, C, N);
 }
 
-void AtanBitBurst(BigFloat& result, const BigFloat& p0) {
-    // Halvings atan p = 2 atan(p / (1 + sqrt(1 + p^2))) until p < 2^-reduced:
-    // a few products each, cheaper than the long series of a large piece.
-    constexpr std::int64_t reduced = 6;
-    Scratch<BigFloat> p, t;
-    FloatCopy(p, p0);
-    std::int64_t count = 0;
-    while (TopBit64(p) >= -reduced) {
-        FloatMul(t, p, p);
-        FloatAdd(t, t, FloatConstOne());
-        FloatSqrt(t, t);
-        FloatAdd(t, t, FloatConstOne());
-        FloatDiv(p, p, t);
-        ++count;
-    }
+void AtanBitBurst(BigFloat& result, const BigFloat& p) {
     const std::int64_t N = 32 * static_cast<std::int64_t>(precisionWords) + kFixedGuardBits - TopBit64(p);
-    Integer x = FixedFromFloat(p, N);  // 0 <= x < 2^(N - reduced)
-    Integer acc = 0;
-    for (std::int64_t below = reduced; !x.isZero(); below *= 2) {
+    Integer x = FixedFromFloat(p, N), acc = 0;
+    // First the angle to 8 bits from a Double: atan p = u0 + atan(p'), with
+    // p' = tan(atan p - u0) = (p cos u0 - sin u0) / (cos u0 + p sin u0) below
+    // 2^-7 (of either sign, the Double being right to 2^-50). sin u0, cos u0
+    // come from one short series, far cheaper than the atan series of a piece
+    // that large.
+    const std::int64_t u0 = static_cast<std::int64_t>(std::floor(std::atan(ApproxDouble(p)) * 256));
+    if (u0 > 0) {
+        Integer s, c;
+        SinCosPiece(s, c, Integer(static_cast<std::int32_t>(u0)), 8, N);
+        const Integer num = x * c - s.shiftLeft(static_cast<std::int32_t>(N));
+        const Integer den = (c.shiftLeft(static_cast<std::int32_t>(N)) + x * s).shiftRight(static_cast<std::int32_t>(N));
+        x = num / den;
+        acc = Integer(static_cast<std::int32_t>(u0)).shiftLeft(static_cast<std::int32_t>(N - 8));
+    }
+    // |x| < 2^-7; each piece u of the rest doubles the bits known zero.
+    for (std::int64_t below = 7; !x.isZero(); below *= 2) {
         if (2 * below >= N) {
             acc += x;  // atan x = x - x^3/3 + ..., x^3 below 2^-3N/2
             break;
@@ -247,7 +268,6 @@ void AtanBitBurst(BigFloat& result, const BigFloat& p0) {
         x = num.shiftLeft(static_cast<std::int32_t>(N)) / den;
     }
     FloatFromFixed(result, acc, N);
-    ScaleByPow2(result, count);
 }
 
 } // namespace kv
