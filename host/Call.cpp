@@ -130,6 +130,15 @@ KV_DIRECT_CALL Word callWord(void* fn, const Word* w, const double* d) {
     return reinterpret_cast<WordFn>(fn)(w[0], w[1], w[2], w[3], w[4], w[5], d[0], d[1], d[2], d[3], d[4], d[5], d[6],
                                         d[7]);
 }
+// Without Double arguments the floating-point registers need no filling.
+using WordsFn = Word (*)(Word, Word, Word, Word, Word, Word);
+using WordsDoubleFn = double (*)(Word, Word, Word, Word, Word, Word);
+KV_DIRECT_CALL Word callWords(void* fn, const Word* w) {
+    return reinterpret_cast<WordsFn>(fn)(w[0], w[1], w[2], w[3], w[4], w[5]);
+}
+KV_DIRECT_CALL double callWordsDouble(void* fn, const Word* w) {
+    return reinterpret_cast<WordsDoubleFn>(fn)(w[0], w[1], w[2], w[3], w[4], w[5]);
+}
 KV_DIRECT_CALL double callDouble(void* fn, const Word* w, const double* d) {
     return reinterpret_cast<DoubleFn>(fn)(w[0], w[1], w[2], w[3], w[4], w[5], d[0], d[1], d[2], d[3], d[4], d[5], d[6],
                                           d[7]);
@@ -187,6 +196,7 @@ const Runtime::Impl::Prepared& Runtime::Impl::prepare(const MethodInfo& m) {
         p->direct = words <= kDirectWords && doubles <= kDirectDoubles && p->types.size() <= 32;
         p->doubleResult = result == &ffi_type_double;
         p->simple = p->direct && !p->anyByRef && !p->twoObject;
+        p->noDoubles = doubles == 0;
     }
     if (ffi_prep_cif(&p->cif, FFI_DEFAULT_ABI, static_cast<unsigned>(p->types.size()), result, p->types.data()) !=
         FFI_OK)
@@ -249,8 +259,13 @@ CallResult Runtime::call(const MethodInfo& m, ObjectHeader* receiver, Value* con
             Slot result{};
             {
                 CurrentGuard guard(&rt);
-                if (plan.doubleResult) result.d = callDouble(m.impl, w, d);
-                else result.widened = static_cast<ffi_arg>(callWord(m.impl, w, d));
+                if (plan.noDoubles) {
+                    if (plan.doubleResult) result.d = callWordsDouble(m.impl, w);
+                    else result.widened = static_cast<ffi_arg>(callWords(m.impl, w));
+                } else {
+                    if (plan.doubleResult) result.d = callDouble(m.impl, w, d);
+                    else result.widened = static_cast<ffi_arg>(callWord(m.impl, w, d));
+                }
             }
             CallResult out;
             const TypeKind rk = m.sig.result.kind;

@@ -42,17 +42,20 @@ struct Runtime::Impl {
         // Direct, every argument by value and no two-object form: the
         // interpreter's usual call, which takes the short path.
         bool simple = false;
+        bool noDoubles = false;  // no Double argument: the doubles' registers stay as they are
         std::uint8_t floatMask[4] = {};  // bit k: argument k is a Double
     };
     std::deque<Prepared> plans;  // stable addresses: MethodInfo::plan points here
 
-    // The plugin names classes by its own static strings, so the pointer is a
-    // good key; the name is still checked, the text behind a pointer may change.
+    // The plugin names classes by the same static strings it registered them
+    // with, so the pointer is the key: a pointer a class record carried at
+    // registration means that class, whatever text it points at by now.
     struct NameCacheEntry {
         const char* name = nullptr;
         const ClassInfo* cls = nullptr;
     };
     NameCacheEntry nameCache[16];
+    std::vector<NameCacheEntry> registeredNames;
     const ClassInfo* classByName(const char* name);
 
     ClassInfo* addClass(std::string name, const ClassInfo* super);
