@@ -113,6 +113,9 @@ void mul_ntt(Word* r, const Word* a, size_t an, const Word* b, size_t bn);  // a
 // r = a*b mod (B^N - 1) for N = ntt_size(N) >= an, bn; r has N words.
 size_t ntt_size(size_t n);  // the transform length used for n coefficients
 void mul_ntt_wrap(Word* r, const Word* a, size_t an, const Word* b, size_t bn, size_t N);
+// The transform product read from and written to spans of limbs directly, so
+// the largest products need no word copies: r gets an+bn limbs; a == b squares.
+void mul_ntt_limbs(Limb* r, const Limb* a, size_t an, const Limb* b, size_t bn);
 void mul(Word* r, const Word* a, size_t an, const Word* b, size_t bn);
 void sqr(Word* r, const Word* a, size_t n);
 

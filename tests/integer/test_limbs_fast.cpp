@@ -127,9 +127,11 @@ TEST(FastMul, TransformSizesAndVeryUnbalanced) {
 
 TEST(FastMul, WrappedProductIsTheProductModuloBaseToTheNMinusOne) {
     std::mt19937_64 rng(14);
-    for (size_t N : {size_t(8), size_t(1024)})
+    // 2^17 has a level above the cached roots and runs on two threads
+    for (size_t N : {size_t(8), size_t(1024), size_t(1) << 17})
         for (auto [an, bn] : {std::pair<size_t, size_t>{N, N}, {N, N / 2 + 1}, {N - 1, 3}})
             for (Pattern p : {Random, AllOnes}) {
+                if (N > 1024 && (p == AllOnes || bn == 3)) continue;
                 Vec a = make(an, p, rng), b = make(bn, p, rng);
                 Vec r(N);
                 w::mul_ntt_wrap(r.data(), a.data(), an, b.data(), bn, N);
@@ -149,8 +151,12 @@ TEST(FastMul, WrappedProductIsTheProductModuloBaseToTheNMinusOne) {
 
 TEST(FastMul, LimbEntryPointsHandleOddLengths) {
     std::mt19937 rng(5);
-    for (size_t an : {1, 2, 3, 47, 48, 49, 301, 1001})
+    // the transform reads and writes limbs itself: odd spans past its
+    // threshold, and past the cached roots
+    const size_t ntt = 2 * w::kNttThreshold + 1, huge = 270001;
+    for (size_t an : {size_t(1), size_t(2), size_t(3), size_t(47), size_t(48), size_t(49), size_t(301), size_t(1001), ntt, huge})
         for (size_t bn : {size_t(1), an / 2 + 1, an}) {
+            if (an == huge && bn != an) continue;
             std::vector<kv::limbs::Limb> a(an), b(bn), r(an + bn);
             for (auto& x : a) x = rng();
             for (auto& x : b) x = rng();
