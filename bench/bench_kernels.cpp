@@ -1,12 +1,16 @@
 // Integer operations side by side with GMP in one run: medians of repeated
 // timings, the ratio to GMP and whether it is within the allowed factor.
 // Usage: bench_kernels [--quick] [word]: --quick skips the 10^7-digit product,
-// a word keeps only the operations whose name contains it.
+// a word keeps only the operations whose name contains it. Peak memory rows
+// run each product in a child process of its own.
 #include "integer/BigInteger.h"
 #include "integer/MulDiv.h"
 #include "integer/NumberTheory.h"
 
 #include <gmp.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -128,6 +132,58 @@ const char* tenTo(long digits) {
     return buf;
 }
 
+
+// Peak resident memory (MiB) of a fresh process that makes two random
+// operands of `digits` decimal digits and multiplies them, with kvmath or GMP.
+double peakMiB(long digits, bool gmp) {
+    int fd[2];
+    if (pipe(fd) != 0) return 0;
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(fd[0]);
+        const long bits = static_cast<long>(digits * 3.3219280948873623) + 1;
+        if (gmp) {
+            mpz_t a, b, r;
+            mpz_inits(a, b, r, nullptr);
+            mpz_urandomb(a, rng, bits);
+            mpz_urandomb(b, rng, bits);
+            mpz_mul(r, a, b);
+        } else {
+            kv::BigInteger a{}, b{}, r{};
+            std::mt19937 gen(7);
+            for (kv::BigInteger* x : {&a, &b}) {
+                x->size = static_cast<std::int32_t>((bits + 31) / 32);
+                kv::Reserve(*x);
+                for (std::int32_t i = 0; i < x->size; ++i) x->limbs[i] = gen();
+            }
+            kv::Multiply(r, a, b);
+        }
+        rusage u;
+        getrusage(RUSAGE_SELF, &u);
+        double mib = u.ru_maxrss / 1024.0;
+        if (write(fd[1], &mib, sizeof mib) != sizeof mib) _exit(1);
+        _exit(0);
+    }
+    close(fd[1]);
+    double mib = 0;
+    if (read(fd[0], &mib, sizeof mib) != sizeof mib) mib = 0;
+    close(fd[0]);
+    waitpid(pid, nullptr, 0);
+    return mib;
+}
+
+// Memory rows first, while this process is small: the children start as copies of it.
+void memoryRows() {
+    if (!wanted("peak memory")) return;
+    for (long d : {10000000L}) {
+        const double ours = peakMiB(d, false), gmp = peakMiB(d, true);
+        rows.push_back({"peak memory n x n (MiB)", tenTo(d), ours, gmp, 1.5, ours > 0 && gmp > 0});
+        std::printf("  %-28s %-7s %10.1f %10.1f %6.2f  %4.1f  %s\n", "peak memory n x n (MiB)", tenTo(d), ours, gmp,
+                    ours / gmp, 1.5, ours / gmp <= 1.5 ? "pass" : "FAIL");
+        std::fflush(stdout);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -140,6 +196,7 @@ int main(int argc, char** argv) {
     gmp_randseed_ui(rng, 20261216);
     std::printf("  %-28s %-7s %10s %10s %6s  %4s\n", "operation", "digits", "kvmath s", "GMP s", "ratio", "max");
 
+    memoryRows();
     std::vector<long> mulSizes = {1000, 10000, 100000, 1000000, 10000000};
     if (quick) mulSizes.pop_back();
     for (long d : mulSizes) {

@@ -127,9 +127,11 @@ TEST(FastMul, TransformSizesAndVeryUnbalanced) {
 
 TEST(FastMul, WrappedProductIsTheProductModuloBaseToTheNMinusOne) {
     std::mt19937_64 rng(14);
-    for (size_t N : {size_t(8), size_t(1024)})
+    // 2^17 has a level above the cached roots and runs on two threads
+    for (size_t N : {size_t(8), size_t(1024), size_t(1) << 17})
         for (auto [an, bn] : {std::pair<size_t, size_t>{N, N}, {N, N / 2 + 1}, {N - 1, 3}})
             for (Pattern p : {Random, AllOnes}) {
+                if (N > 1024 && (p == AllOnes || bn == 3)) continue;
                 Vec a = make(an, p, rng), b = make(bn, p, rng);
                 Vec r(N);
                 w::mul_ntt_wrap(r.data(), a.data(), an, b.data(), bn, N);
@@ -149,8 +151,12 @@ TEST(FastMul, WrappedProductIsTheProductModuloBaseToTheNMinusOne) {
 
 TEST(FastMul, LimbEntryPointsHandleOddLengths) {
     std::mt19937 rng(5);
-    for (size_t an : {1, 2, 3, 47, 48, 49, 301, 1001})
+    // the transform reads and writes limbs itself: odd spans past its
+    // threshold, and past the cached roots
+    const size_t ntt = 2 * w::kNttThreshold + 1, huge = 270001;
+    for (size_t an : {size_t(1), size_t(2), size_t(3), size_t(47), size_t(48), size_t(49), size_t(301), size_t(1001), ntt, huge})
         for (size_t bn : {size_t(1), an / 2 + 1, an}) {
+            if (an == huge && bn != an) continue;
             std::vector<kv::limbs::Limb> a(an), b(bn), r(an + bn);
             for (auto& x : a) x = rng();
             for (auto& x : b) x = rng();
@@ -225,9 +231,10 @@ TEST(FastDiv, EveryMethodMatchesGmpOnAllShapes) {
 
 TEST(FastDiv, ReciprocalDivisionOnLongDivisors) {
     std::mt19937_64 rng(7);
-    // 2 * 96 - 1 and 2 * 96 are the first sizes whose reciprocal is built by
-    // Newton steps (odd and even halves), 1500 takes several steps, and past
-    // the transform threshold the remainder comes from a wrapped product
+    // the reciprocal is of the divisor's top half (or third, ...): from 192
+    // words it is built by Newton steps (odd and even halves), 1500 takes
+    // several steps, and past twice the transform threshold the remainder
+    // comes from a wrapped product
     std::vector<size_t> sizes = {4, 191, 192, 1500, w::kNttThreshold + 1};
     for (size_t dn : sizes)
         for (size_t qn : {size_t(0), size_t(5), dn / 2, dn - 3, dn, dn + 7, 2 * dn + 1})
@@ -236,10 +243,35 @@ TEST(FastDiv, ReciprocalDivisionOnLongDivisors) {
                 Vec a = make(dn + qn, kind == 2 ? AllOnes : Random, rng);
                 checkDiv(w::divrem_newton, a, d);
             }
+    const size_t wrapped = 2 * w::kNttThreshold + 5;
+    checkDiv(w::divrem_newton, make(2 * wrapped, AllOnes, rng), hardDivisor(wrapped, 1, rng));
 #ifndef KV_SANITIZE_BUILD
     for (size_t dn : {w::kDivNewtonThreshold - 1, w::kDivNewtonThreshold})
         for (size_t qn : {size_t(3), dn - 1, dn + 1}) checkDiv(w::divrem, make(dn + qn, Random, rng), make(dn, Random, rng));
+    checkDiv(w::divrem, make(2 * wrapped, Random, rng), hardDivisor(wrapped, 0, rng));
+    checkDiv(w::divrem, make(3 * wrapped + 1, AllOnes, rng), hardDivisor(wrapped, 2, rng));
 #endif
+}
+
+TEST(FastDiv, ReciprocalIsWithinAFewUnits) {
+    // v against floor((B^2n - 1) / d); from twice the transform threshold the
+    // Newton step takes its product modulo B^M - 1
+    std::mt19937_64 rng(9);
+    for (size_t n : {size_t(95), size_t(96), size_t(97), size_t(1500), 2 * w::kNttThreshold + 3})
+        for (int kind = 0; kind < 3; ++kind) {
+            Vec d = hardDivisor(n, kind, rng);
+            d[n - 1] |= Word(1) << 63;
+            Vec v(n + 1), num(2 * n + 1, ~Word(0)), exact(n + 2), rem(n);
+            num[2 * n] = 0;
+            w::reciprocal(v.data(), d.data(), n);
+            mpn_tdiv_qr(exact.data(), rem.data(), 0, num.data(), 2 * n, d.data(), n);
+            exact.resize(n + 1);
+            Vec diff(n + 1);
+            if (mpn_cmp(v.data(), exact.data(), n + 1) >= 0) mpn_sub_n(diff.data(), v.data(), exact.data(), n + 1);
+            else mpn_sub_n(diff.data(), exact.data(), v.data(), n + 1);
+            EXPECT_TRUE(std::all_of(diff.begin() + 1, diff.end(), [](Word x) { return x == 0; }) && diff[0] <= 4)
+                << "n=" << n << " kind " << kind << " off by " << diff[0];
+        }
 }
 
 TEST(FastDiv, QuotientWordsAllOnes) {
