@@ -23,7 +23,6 @@ inline constexpr std::size_t kHalfGcdBaseWords = 40;       // Lehmer's batches i
 
 // Record-level crossovers, in 32-bit limbs: below them the straightforward
 // loops of the record layer are as fast.
-inline constexpr std::size_t kSqrtLimbs = 16;
 inline constexpr std::uint32_t kFactorialArgument = 300;
 
 } // namespace kv::limbs::w64
