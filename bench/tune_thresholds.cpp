@@ -200,9 +200,8 @@ int main() {
     std::printf(
         "\n// Record-level crossovers, in 32-bit limbs: below them the straightforward\n"
         "// loops of the record layer are as fast.\n"
-        "inline constexpr std::size_t kSqrtLimbs = %zu;\n"
         "inline constexpr std::uint32_t kFactorialArgument = %u;\n\n"
         "} // namespace kv::limbs::w64\n",
-        w64::kSqrtLimbs, static_cast<unsigned>(w64::kFactorialArgument));
+        static_cast<unsigned>(w64::kFactorialArgument));
     return 0;
 }

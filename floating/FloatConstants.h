@@ -10,4 +10,10 @@ void FloatPi(BigFloat& result);
 void FloatE(BigFloat& result);
 void FloatLn2(BigFloat& result);
 
+// The series behind the caches, at the working precision and within a few
+// units of its last place.
+void ComputePi(BigFloat& result);
+void ComputeE(BigFloat& result);
+void ComputeLn2(BigFloat& result);
+
 } // namespace kv

@@ -148,7 +148,7 @@ size_t toDecimal(char* out, const Limb* a, size_t n);
 size_t limbsForDigits(size_t len);
 size_t fromDecimal(Limb* r, const char* digits, size_t len);
 
-// ---- roots, powers, factorial (LimbsRoot*.cpp) ----
+// ---- roots (LimbsSqrt.cpp, LimbsRoot.cpp), powers, factorial ----
 // s := floor(sqrt(a)), (n+1)/2 limbs, a[n-1] != 0. Returns the size of s.
 size_t sqrt(Limb* s, const Limb* a, size_t n);
 // floor(a^(1/k)), k >= 2; s needs n/k+1 limbs. Returns its size.

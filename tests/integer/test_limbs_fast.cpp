@@ -446,8 +446,9 @@ TEST(FastRoots, SquareAndNthRootsMatchGmp) {
                 ASSERT_EQ(t, root.limbs()) << "root " << k << " n=" << n;
             }
         }
-    // perfect squares and their neighbours, where the last correction decides
-    for (size_t n : {3, 9, 40, 1000}) {
+    // perfect squares and their neighbours, where the last correction decides;
+    // from a root of 2 kDivNewtonThreshold words its top step divides by Newton
+    for (size_t n : {size_t(3), size_t(9), size_t(40), size_t(1000), 4 * kv::limbs::w64::kDivNewtonThreshold + 5}) {
         Mpz r(randomLimbs(n, Random, rng)), sq;
         mpz_mul(sq.v, r.v, r.v);
         for (int delta : {-1, 0, 1}) {
