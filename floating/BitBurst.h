@@ -4,7 +4,7 @@
 // working precision and are right to a few units of 2^-(32 precisionWords)
 // relative (absolute for sin and cos); the callers in Elementary.cpp and
 // Trig.cpp keep their guard bits and their one rounding, and choose these
-// methods from kBitBurstWords words of the caller's precision up.
+// methods from the word counts below up.
 #pragma once
 #include <cstdint>
 
@@ -12,9 +12,13 @@
 
 namespace kv {
 
-// Below this many words the term-by-term series are as fast, and their
+// Words of the caller's precision from which each method takes over: below
+// them the term-by-term series are as fast (measured crossovers), and their
 // results stay exactly what they were.
-constexpr std::int32_t kBitBurstWords = 40;
+constexpr std::int32_t kLogAgmWords = 40;
+constexpr std::int32_t kSinCosBitBurstWords = 50;
+constexpr std::int32_t kAtanBitBurstWords = 100;
+constexpr std::int32_t kExpBitBurstWords = 256;
 
 // e^r for |r| < 1.
 void ExpBitBurst(BigFloat& result, const BigFloat& r);

@@ -67,7 +67,7 @@ void LogHighPrecision(BigFloat& result, const BigFloat& x) {
 }
 
 // ln x for x > 0 at the working precision, which must carry the guard bits
-// for i ln 2 (see FloatLog); `fast` from kBitBurstWords of the caller's words.
+// for i ln 2 (see FloatLog); `fast` from kLogAgmWords of the caller's words.
 void LogPositive(BigFloat& result, const BigFloat& x, bool fast) {
     static const DoubleConstant threeQuarters(0.75), threeHalves(1.5);
     if (fast) {
@@ -171,7 +171,7 @@ void FloatExp(BigFloat& result, const BigFloat& x) {
         FloatCopy(r, x);
         FloatNormalize(r);
     }
-    if (wp.saved() >= kBitBurstWords) {
+    if (wp.saved() >= kExpBitBurstWords) {
         ExpBitBurst(sum, r);
         wp.Finish(result, sum);
         ScaleByPow2(result, k);
@@ -196,7 +196,7 @@ void FloatLog(BigFloat& result, const BigFloat& x) {
     if (FloatIsNegative(x) || FloatIsZero(x)) return;
     WorkingPrecision wp = WorkingPrecision::Guard(kGuardBits + BitLength(TopBit64(x) + 1));
     Scratch<BigFloat> v;
-    LogPositive(v, x, wp.saved() >= kBitBurstWords);
+    LogPositive(v, x, wp.saved() >= kLogAgmWords);
     wp.Finish(result, v);
 }
 
@@ -209,7 +209,7 @@ void FloatLogOnePlus(BigFloat& result, const BigFloat& t) {
     }
     Scratch<BigFloat> v, y;
     if (FloatCompare(t, quarter) >= 0 && FloatCompare(t, half) <= 0) {
-        if (precisionWords >= kBitBurstWords && TopBit64(t) >= -2 * static_cast<std::int64_t>(precisionWords)) {
+        if (precisionWords >= kLogAgmWords && TopBit64(t) >= -2 * static_cast<std::int64_t>(precisionWords)) {
             // 1 + t exactly (t's bits below the unit's last place count), then
             // the AGM; nearer to 1 the series below is short.
             WorkingPrecision wp = WorkingPrecision::Guard(kGuardBits - TopBit64(t));
@@ -226,7 +226,7 @@ void FloatLogOnePlus(BigFloat& result, const BigFloat& t) {
     // Away from 0, rounding 1 + t costs less than a unit of ln(1 + t).
     WorkingPrecision wp = WorkingPrecision::Guard(kGuardBits + BitLength(TopBit64(t) + 2));
     FloatAdd(y, t, FloatConstOne());
-    LogPositive(v, y, wp.saved() >= kBitBurstWords);
+    LogPositive(v, y, wp.saved() >= kLogAgmWords);
     wp.Finish(result, v);
 }
 
@@ -289,7 +289,7 @@ bool FloatPow(BigFloat& result, const BigFloat& x, const BigFloat& y) {
     WorkingPrecision wp = WorkingPrecision::Guard(kGuardBits + magnitudeBits + BitLength(TopBit64(x) + 1));
     Scratch<BigFloat> a, r;
     FloatAbs(a, x);
-    LogPositive(r, a, wp.saved() >= kBitBurstWords);
+    LogPositive(r, a, wp.saved() >= kLogAgmWords);
     FloatMul(r, r, y);
     FloatExp(r, r);
     wp.Finish(result, r);

@@ -41,7 +41,7 @@ void SineSeries(BigFloat& result, const BigFloat& r) {
 // so close to a multiple of pi/2 that r lost more than the guard bits, it is
 // done again with that many more bits.
 // Returns false (range error flagged) for arguments beyond kMaxReductionBits.
-// `fast`: bit-burst (kBitBurstWords of the caller's words and up).
+// `fast`: bit-burst (kSinCosBitBurstWords of the caller's words and up).
 bool SinCos(BigFloat* sine, BigFloat* cosine, const BigFloat& x, bool fast) {
     Scratch<BigFloat> r, s, c, t, h, q;
     const std::int64_t xBits = IntegerBits(x);
@@ -134,14 +134,14 @@ void AtanBelowOne(BigFloat& result, const BigFloat& p0) {
     ScaleByPow2(result, count);
 }
 
-// atan p for 0 < p < 1; `fast` as in SinCos.
+// atan p for 0 < p < 1; `fast`: bit-burst (kAtanBitBurstWords and up).
 void AtanBelowOne(BigFloat& result, const BigFloat& p, bool fast) {
     // Below 2^-(P/4) the series needs two or three terms.
     if (fast && TopBit64(p) >= -8 * static_cast<std::int64_t>(precisionWords)) AtanBitBurst(result, p);
     else AtanBelowOne(result, p);
 }
 
-// atan x at the working precision; `fast` as in SinCos.
+// atan x at the working precision; `fast` as in AtanBelowOne.
 void AtanWorking(BigFloat& result, const BigFloat& x, bool fast) {
     Scratch<BigFloat> p, t;
     const bool negative = FloatIsNegative(x);
@@ -184,7 +184,7 @@ void FloatSin(BigFloat& result, const BigFloat& x) {
     }
     Scratch<BigFloat> s;
     WorkingPrecision wp = WorkingPrecision::Guard(kGuardBits);
-    if (!SinCos(&s.v, nullptr, x, wp.saved() >= kBitBurstWords)) {
+    if (!SinCos(&s.v, nullptr, x, wp.saved() >= kSinCosBitBurstWords)) {
         wp.Restore();
         FloatSetZero(result);
         return;
@@ -199,7 +199,7 @@ void FloatCos(BigFloat& result, const BigFloat& x) {
     }
     Scratch<BigFloat> c;
     WorkingPrecision wp = WorkingPrecision::Guard(kGuardBits);
-    if (!SinCos(nullptr, &c.v, x, wp.saved() >= kBitBurstWords)) {
+    if (!SinCos(nullptr, &c.v, x, wp.saved() >= kSinCosBitBurstWords)) {
         wp.Restore();
         FloatSetZero(result);
         return;
@@ -214,7 +214,7 @@ void FloatTan(BigFloat& result, const BigFloat& x) {
     }
     Scratch<BigFloat> s, c;
     WorkingPrecision wp = WorkingPrecision::Guard(kGuardBits);
-    if (!SinCos(&s.v, &c.v, x, wp.saved() >= kBitBurstWords)) {
+    if (!SinCos(&s.v, &c.v, x, wp.saved() >= kSinCosBitBurstWords)) {
         wp.Restore();
         FloatSetZero(result);
         return;
@@ -231,7 +231,7 @@ void FloatAtan(BigFloat& result, const BigFloat& x) {
     }
     Scratch<BigFloat> a;
     WorkingPrecision wp = WorkingPrecision::Guard(kGuardBits);
-    AtanWorking(a, x, wp.saved() >= kBitBurstWords);
+    AtanWorking(a, x, wp.saved() >= kAtanBitBurstWords);
     wp.Finish(result, a);
 }
 
@@ -256,7 +256,7 @@ void FloatAtan2(BigFloat& result, const BigFloat& y, const BigFloat& x) {
         } else {
             FloatDiv(a, y, x);
             FloatAbs(a, a);
-            AtanWorking(a, a, wp.saved() >= kBitBurstWords);
+            AtanWorking(a, a, wp.saved() >= kAtanBitBurstWords);
         }
         if (xNeg) {
             FloatPi(pi);
@@ -284,7 +284,7 @@ void FloatAsin(BigFloat& result, const BigFloat& x) {
         FloatAbs(p, x);
         CoSide(s, p);
         FloatDiv(s, p, s);
-        AtanWorking(s, s, wp.saved() >= kBitBurstWords);
+        AtanWorking(s, s, wp.saved() >= kAtanBitBurstWords);
     }
     if (FloatIsNegative(x)) FloatNegate(s, s);
     wp.Finish(result, s);
@@ -302,7 +302,7 @@ void FloatAcos(BigFloat& result, const BigFloat& x) {
         FloatAbs(p, x);
         CoSide(s, p);
         FloatDiv(s, s, p);
-        AtanWorking(s, s, wp.saved() >= kBitBurstWords);
+        AtanWorking(s, s, wp.saved() >= kAtanBitBurstWords);
         if (FloatIsNegative(x)) {
             FloatPi(pi);
             FloatSub(s, pi, s);

@@ -1,5 +1,5 @@
-// exp, log, sin, cos and atan change method at a word count (binary
-// splitting and the AGM above it): results on both sides of the change, and
+// exp, log, sin, cos and atan change method at word counts (binary
+// splitting and the AGM above them): results on both sides of the change, and
 // far above it, stay within one unit of the last place against MPFR, as do
 // the functions built on them. Random arguments (fixed seed) over each
 // function's range plus the points where the methods are weakest: pieces of
@@ -93,9 +93,11 @@ TEST_P(HighPrecision, WithinOneUlpOfMpfr) {
     }
 }
 
+// Each side of each function's change of method.
 INSTANTIATE_TEST_SUITE_P(Words, HighPrecision,
-                         ::testing::Values(30, kv::kBitBurstWords - 1, kv::kBitBurstWords, kv::kBitBurstWords + 1, 53,
-                                           77, 128, 200));
+                         ::testing::Values(30, kv::kLogAgmWords - 1, kv::kLogAgmWords, kv::kSinCosBitBurstWords - 1,
+                                           kv::kSinCosBitBurstWords, kv::kAtanBitBurstWords - 1, kv::kAtanBitBurstWords,
+                                           kv::kExpBitBurstWords - 1, kv::kExpBitBurstWords));
 
 // Ten thousand digits: the pieces of many lengths all take part.
 TEST(HighPrecision, TenThousandDigits) {
