@@ -102,6 +102,8 @@ struct FrameGuard {
     }
 };
 
+constexpr std::size_t kInlineArgs = 16;
+
 // Deep enough for any sane recursion, shallow enough for the C++ stack
 // (sanitizer frames are several times larger).
 #ifdef KV_SANITIZE_BUILD
@@ -130,27 +132,61 @@ Value DownCast::eval(Machine& m) {
 
 Value Mismatch::eval(Machine& m) { m.raise("TypeMismatchException"); }
 
-Value ArgList::call(Machine& m, const host::MethodInfo& method, const host::ObjRef& receiver) {
+Value ArgList::call(Machine& m, const host::MethodInfo& method, host::ObjectHeader* receiver) {
+    const std::size_t n = exprs.size();
+    if (inPlace < 0) {
+        inPlace = 2;  // 2: every argument a variable passed by value
+        for (std::size_t i = 0; i < n; ++i)
+            if (byRef[i] || !exprs[i]->isVariable()) inPlace = 1;
+        if (n > kInlineArgs) inPlace = 1;
+        for (const auto& e : exprs)
+            if (e->callsProgram()) inPlace = 0;
+    }
+    if (inPlace == 2) {
+        Value* at[kInlineArgs];
+        for (std::size_t i = 0; i < n; ++i) at[i] = exprs[i]->ref(m);
+        host::CallResult res = m.rt.call(method, receiver, at, n);
+        if (res.exception) throw Raised{std::move(res.exception), m.line};
+        return std::move(res.value);
+    }
     // buf is reused between calls; a call that arrives while it is being
     // filled (an argument that recurses into this call site) gets its own.
     std::vector<Value> own;
-    bool reuse = !busy;
-    std::vector<Value>& args = reuse ? buf : own;
+    const bool reuse = !busy;
+    std::vector<Value>& tmp = reuse ? buf : own;
+    if (tmp.size() < n) tmp.resize(n);
+    std::vector<Value*> many(n > kInlineArgs ? n : 0);
+    Value* inline_[kInlineArgs];
+    Value** at = n > kInlineArgs ? many.data() : inline_;
     struct Release {
         ArgList& a;
+        std::vector<Value>& tmp;
+        Value** at;
+        std::size_t filled = 0;
         bool reuse;
         ~Release() {
-            if (!reuse) return;
-            a.buf.clear();  // drop the references now, not at the next call
-            a.busy = false;
+            // Drop the temporaries' references now, not at the next call.
+            for (std::size_t i = 0; i < filled; ++i)
+                if (at[i] == &tmp[i]) tmp[i] = Value{};
+            if (reuse) a.busy = false;
         }
-    } release{*this, reuse};
+    } release{*this, tmp, at, 0, reuse};
     busy = true;
-    std::size_t n = exprs.size();
-    for (std::size_t i = 0; i < n; ++i) args.push_back(byRef[i] ? *exprs[i]->ref(m) : exprs[i]->eval(m));
-    host::CallResult res = m.rt.call(method, receiver, args);
+    for (std::size_t i = 0; i < n; ++i, release.filled = i) {
+        if (byRef[i]) {
+            tmp[i] = *exprs[i]->ref(m);
+            at[i] = &tmp[i];
+        } else if (inPlace && exprs[i]->isVariable()) {
+            at[i] = exprs[i]->ref(m);
+        } else {
+            tmp[i] = exprs[i]->eval(m);
+            at[i] = &tmp[i];
+        }
+    }
+    release.filled = n;
+    host::CallResult res = m.rt.call(method, receiver, at, n);
     for (std::size_t i = 0; i < n; ++i)
-        if (byRef[i]) *exprs[i]->ref(m) = std::move(args[i]);
+        if (byRef[i]) *exprs[i]->ref(m) = std::move(tmp[i]);
     if (res.exception) throw Raised{std::move(res.exception), m.line};
     return std::move(res.value);
 }
@@ -158,7 +194,7 @@ Value ArgList::call(Machine& m, const host::MethodInfo& method, const host::ObjR
 Value MethodCall::eval(Machine& m) {
     if (receiverInPlace) {
         // The arguments cannot reassign the receiver's variable: use it where it is.
-        const host::ObjRef& self = receiver->ref(m)->obj;
+        host::ObjectHeader* self = receiver->ref(m)->obj.get();
         if (!self) m.raise("NilObjectException", nilNote);
         return args.call(m, *method, self);
     }
@@ -168,13 +204,13 @@ Value MethodCall::eval(Machine& m) {
         if (!v.obj) m.raise("NilObjectException", nilNote);
         self = std::move(v.obj);
     }
-    return args.call(m, *method, self);
+    return args.call(m, *method, self.get());
 }
 
 Value NewObject::eval(Machine& m) {
     host::ObjRef o = cls->isException ? m.rt.newException(cls->name) : m.rt.newObject(cls);
     if (!o) m.raise("NilObjectException");
-    if (ctor) args.call(m, *ctor, o);
+    if (ctor) args.call(m, *ctor, o.get());
     if (message) o.setMessage(message->eval(m).str.bytes());
     return Value::object(std::move(o));
 }
@@ -182,7 +218,7 @@ Value NewObject::eval(Machine& m) {
 Value ConvertCall::eval(Machine& m) {
     host::ObjRef o = m.rt.newObject(type.cls);
     if (!o) m.raise("NilObjectException");
-    args.call(m, *method, o);
+    args.call(m, *method, o.get());
     return Value::object(std::move(o));
 }
 
@@ -555,6 +591,23 @@ Flow For::exec(Machine& m) {
     }
     __int128 e = integerValue(end), s = integerValue(st);
     TypeKind k = var->type.kind;
+    if (var->isVariable() && k == TypeKind::Integer) {
+        // A plain variable stays where it is while the loop runs (the body may
+        // call Functions, but they return before the next step): hold it.
+        Value* v = var->ref(m);
+        const std::int64_t last = static_cast<std::int64_t>(e), by = static_cast<std::int64_t>(s);
+        for (;;) {
+            std::int64_t i = v->i;
+            if (by >= 0 ? i > last : i < last) break;
+            Flow f = body.run(m);
+            if (f == Flow::ExitFor) break;
+            if (f != Flow::Normal && f != Flow::ContinueFor) return f;
+            std::int64_t next = v->i + by;  // both within 32 bits: no overflow
+            v->i = static_cast<std::int32_t>(next);
+            if (by >= 0 ? next > last : next < last) break;
+        }
+        return Flow::Normal;
+    }
     for (;;) {
         __int128 v = integerValue(*var->ref(m));
         if (s >= 0 ? v > e : v < e) break;

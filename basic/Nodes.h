@@ -83,9 +83,12 @@ struct Mismatch : Expr {
 struct ArgList {
     std::vector<ExprP> exprs;
     std::vector<char> byRef;
-    std::vector<Value> buf;
+    std::vector<Value> buf;  // temporaries, reused between calls
     bool busy = false;
-    Value call(Machine& m, const host::MethodInfo& method, const host::ObjRef& receiver);
+    // Variables are passed where they are when no argument runs program code
+    // (nothing can then reassign them before the call): -1 until first asked.
+    std::int8_t inPlace = -1;
+    Value call(Machine& m, const host::MethodInfo& method, host::ObjectHeader* receiver);
 };
 
 struct MethodCall : Expr {

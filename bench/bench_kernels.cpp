@@ -1,12 +1,16 @@
 // Integer operations side by side with GMP in one run: medians of repeated
 // timings, the ratio to GMP and whether it is within the allowed factor.
-// Usage: bench_kernels [--quick] [word]: --quick skips the 10^7-digit product,
-// a word keeps only the operations whose name contains it.
+// Usage: bench_kernels [--quick] [word]: --quick skips the 10^7-digit rows,
+// a word keeps only the operations whose name contains it. Peak memory rows
+// run each product in a child process of its own.
 #include "integer/BigInteger.h"
 #include "integer/MulDiv.h"
 #include "integer/NumberTheory.h"
 
 #include <gmp.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -128,6 +132,108 @@ const char* tenTo(long digits) {
     return buf;
 }
 
+
+// Peak resident memory (MiB) of a fresh process that makes two random
+// operands of `digits` decimal digits and multiplies them, with kvmath or GMP.
+double peakMiB(long digits, bool gmp) {
+    int fd[2];
+    if (pipe(fd) != 0) return 0;
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(fd[0]);
+        const long bits = static_cast<long>(digits * 3.3219280948873623) + 1;
+        if (gmp) {
+            mpz_t a, b, r;
+            mpz_inits(a, b, r, nullptr);
+            mpz_urandomb(a, rng, bits);
+            mpz_urandomb(b, rng, bits);
+            mpz_mul(r, a, b);
+        } else {
+            kv::BigInteger a{}, b{}, r{};
+            std::mt19937 gen(7);
+            for (kv::BigInteger* x : {&a, &b}) {
+                x->size = static_cast<std::int32_t>((bits + 31) / 32);
+                kv::Reserve(*x);
+                for (std::int32_t i = 0; i < x->size; ++i) x->limbs[i] = gen();
+            }
+            kv::Multiply(r, a, b);
+        }
+        rusage u;
+        getrusage(RUSAGE_SELF, &u);
+        double mib = u.ru_maxrss / 1024.0;
+        if (write(fd[1], &mib, sizeof mib) != sizeof mib) _exit(1);
+        _exit(0);
+    }
+    close(fd[1]);
+    double mib = 0;
+    if (read(fd[0], &mib, sizeof mib) != sizeof mib) mib = 0;
+    close(fd[0]);
+    waitpid(pid, nullptr, 0);
+    return mib;
+}
+
+// Memory rows first, while this process is small: the children start as copies of it.
+void memoryRows() {
+    if (!wanted("peak memory")) return;
+    for (long d : {10000000L}) {
+        const double ours = peakMiB(d, false), gmp = peakMiB(d, true);
+        rows.push_back({"peak memory n x n (MiB)", tenTo(d), ours, gmp, 1.5, ours > 0 && gmp > 0});
+        std::printf("  %-28s %-7s %10.1f %10.1f %6.2f  %4.1f  %s\n", "peak memory n x n (MiB)", tenTo(d), ours, gmp,
+                    ours / gmp, 1.5, ours / gmp <= 1.5 ? "pass" : "FAIL");
+        std::fflush(stdout);
+    }
+}
+
+// Quotient, decimal text both ways and square root at 10^3 to 10^7 digits
+// (10^7 left out by --quick), and the factorials of 10^5 and 10^6, all held
+// to 1.5 times GMP's time.
+void divisionRootAndTextRows(bool quick) {
+    std::vector<long> sizes = {1000, 10000, 100000, 1000000, 10000000};
+    if (quick) sizes.pop_back();
+    const double limit = 1.5;
+    for (long d : sizes) {
+        if (!wanted("divide")) break;
+        Operand a, b, q, r;
+        randomDigits(a, 2 * d);
+        randomDigits(b, d);
+        auto [ours, gmp] = medians([&] { kv::DivRem(q.v, r.v, a.v, b.v); }, [&] { mpz_tdiv_qr(q.g, r.g, a.g, b.g); });
+        record("divide 2n by n (q and r)", tenTo(d), limit, sameValue(q.v, q.g) && sameValue(r.v, r.g), ours, gmp);
+    }
+    for (long d : sizes) {
+        if (!wanted("decimal text")) break;
+        Operand a, back;
+        randomDigits(a, d);
+        char* text = nullptr;
+        std::vector<char> gtext(d + 2);
+        auto [ours, gmp] = medians(
+            [&] {
+                std::free(text);
+                text = kv::FormatDecimal(a.v);
+            },
+            [&] { mpz_get_str(gtext.data(), 10, a.g); });
+        record("to decimal text", tenTo(d), limit, std::strcmp(text, gtext.data()) == 0, ours, gmp);
+        auto [in, gin] = medians([&] { kv::ParseDecimal(back.v, gtext.data()); },
+                                 [&] { mpz_set_str(back.g, gtext.data(), 10); });
+        record("from decimal text", tenTo(d), limit, sameValue(back.v, back.g), in, gin);
+        std::free(text);
+    }
+    for (long d : sizes) {
+        if (!wanted("integer square root")) break;
+        Operand a, s;
+        randomDigits(a, d);
+        auto [ours, gmp] = medians([&] { kv::IntegerSqrt(s.v, a.v); }, [&] { mpz_sqrt(s.g, a.g); });
+        record("integer square root", tenTo(d), limit, sameValue(s.v, s.g), ours, gmp);
+    }
+    for (long x : {100000L, 1000000L}) {
+        if (!wanted("factorial")) break;
+        Operand n, f;
+        mpz_set_ui(n.g, x);
+        n.syncFromGmp();
+        auto [ours, gmp] = medians([&] { kv::Factorial(f.v, n.v); }, [&] { mpz_fac_ui(f.g, x); });
+        record(std::string("factorial ") + tenTo(x) + "!", "", limit, sameValue(f.v, f.g), ours, gmp);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -140,6 +246,7 @@ int main(int argc, char** argv) {
     gmp_randseed_ui(rng, 20261216);
     std::printf("  %-28s %-7s %10s %10s %6s  %4s\n", "operation", "digits", "kvmath s", "GMP s", "ratio", "max");
 
+    memoryRows();
     std::vector<long> mulSizes = {1000, 10000, 100000, 1000000, 10000000};
     if (quick) mulSizes.pop_back();
     for (long d : mulSizes) {
@@ -155,47 +262,7 @@ int main(int argc, char** argv) {
             record("square n", tenTo(d), 2, sameValue(r.v, r.g), sq, gsq);
         }
     }
-    for (long d : {10000L, 100000L, 1000000L}) {
-        if (!wanted("divide")) break;
-        Operand a, b, q, r;
-        randomDigits(a, 2 * d);
-        randomDigits(b, d);
-        auto [ours, gmp] = medians([&] { kv::DivRem(q.v, r.v, a.v, b.v); }, [&] { mpz_tdiv_qr(q.g, r.g, a.g, b.g); });
-        record("divide 2n by n (q and r)", tenTo(d), 3, sameValue(q.v, q.g) && sameValue(r.v, r.g), ours, gmp);
-    }
-    for (long d : {100000L, 1000000L}) {
-        if (!wanted("decimal text")) break;
-        Operand a, back;
-        randomDigits(a, d);
-        char* text = nullptr;
-        std::vector<char> gtext(d + 2);
-        auto [ours, gmp] = medians(
-            [&] {
-                std::free(text);
-                text = kv::FormatDecimal(a.v);
-            },
-            [&] { mpz_get_str(gtext.data(), 10, a.g); });
-        record("to decimal text", tenTo(d), 3, std::strcmp(text, gtext.data()) == 0, ours, gmp);
-        auto [in, gin] = medians([&] { kv::ParseDecimal(back.v, gtext.data()); },
-                                 [&] { mpz_set_str(back.g, gtext.data(), 10); });
-        record("from decimal text", tenTo(d), 3, sameValue(back.v, back.g), in, gin);
-        std::free(text);
-    }
-    for (long x : {100000L, 1000000L}) {
-        if (!wanted("factorial")) break;
-        Operand n, f;
-        mpz_set_ui(n.g, x);
-        n.syncFromGmp();
-        auto [ours, gmp] = medians([&] { kv::Factorial(f.v, n.v); }, [&] { mpz_fac_ui(f.g, x); });
-        record(std::string("factorial ") + tenTo(x) + "!", "", 3, sameValue(f.v, f.g), ours, gmp);
-    }
-    for (long d : {100000L, 1000000L}) {
-        if (!wanted("integer square root")) break;
-        Operand a, s;
-        randomDigits(a, d);
-        auto [ours, gmp] = medians([&] { kv::IntegerSqrt(s.v, a.v); }, [&] { mpz_sqrt(s.g, a.g); });
-        record("integer square root", tenTo(d), 4, sameValue(s.v, s.g), ours, gmp);
-    }
+    divisionRootAndTextRows(quick);
     if (wanted("modular power")) {
         Operand b, e, m, r;
         randomBits(m, 2048, true);

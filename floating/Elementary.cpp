@@ -1,4 +1,4 @@
-// Square root, constants, exponential, logarithm and powers. Each function
+// Square root, exponential, logarithm and powers. Each function
 // computes at the caller's precision plus stated guard bits and rounds once;
 // the series divide by one-limb integers, so a term costs a single-limb
 // division.
@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "floating/BitBurst.h"
 #include "floating/FloatToolkit.h"
 #include "integer/Limbs.h"
 #include "integer/NumberTheory.h"
@@ -27,56 +28,6 @@ std::int64_t BitLength(std::int64_t v) {
     const std::uint64_t m = v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
     return 64 - std::countl_zero(m);
 }
-
-// Bailey-Borwein-Plouffe: sum of 16^-k (4/(8k+1) - 2/(8k+4) - 1/(8k+5) - 1/(8k+6)).
-// About P/4 terms of a few roundings each.
-void ComputePi(BigFloat& s) {
-    Scratch<BigFloat> prev, power, t, u, d, c4, c2;
-    SmallInt(c4, 4);
-    SmallInt(c2, 2);
-    FloatFromSmallInt(s, 47);
-    FloatDiv(s, s, SmallInt(d, 15));
-    FloatCopy(prev, s);
-    FloatCopy(power, FloatConstOne());
-    for (std::int64_t k = 1;; ++k) {
-        ScaleByPow2(power, -4);
-        FloatDiv(t, c4, SmallInt(d, 8 * k + 1));
-        FloatDiv(u, c2, SmallInt(d, 8 * k + 4));
-        FloatSub(t, t, u);
-        FloatDiv(u, FloatConstOne(), SmallInt(d, 8 * k + 5));
-        FloatSub(t, t, u);
-        FloatDiv(u, FloatConstOne(), SmallInt(d, 8 * k + 6));
-        FloatSub(t, t, u);
-        FloatMul(t, t, power);
-        FloatAdd(s, s, t);
-        if (FloatCompare(s, prev) == 0) break;
-        FloatCopy(prev, s);
-    }
-}
-
-// e = 1 + 1 + 1/2 + 1/6 + ...
-void ComputeE(BigFloat& sum) {
-    Scratch<BigFloat> term, d;
-    FloatCopy(sum, FloatConstOne());
-    FloatCopy(term, FloatConstOne());
-    SumSeries(sum, term, [&](std::int64_t k) { FloatDiv(term, term, SmallInt(d, k + 1)); });
-}
-
-// ln 2 = 2 atanh(1/3) = 2 (1/3 + 1/(3 * 3^3) + 1/(5 * 3^5) + ...).
-void ComputeLn2(BigFloat& sum) {
-    Scratch<BigFloat> term, power, d, ninth;
-    FloatDiv(power, FloatConstOne(), SmallInt(d, 3));
-    FloatDiv(ninth, FloatConstOne(), SmallInt(d, 9));
-    FloatSetZero(sum);
-    FloatCopy(term, power);
-    SumSeries(sum, term, [&](std::int64_t k) {
-        FloatMul(power, power, ninth);
-        FloatDiv(term, power, SmallInt(d, 2 * k + 1));
-    });
-    ScaleByPow2(sum, 1);
-}
-
-CachedConstant cachedPi(ComputePi), cachedE(ComputeE), cachedLn2(ComputeLn2);
 
 // 2 atanh z = 2 (z + z^3/3 + z^5/5 + ...) for |z| <= 1/5: at least 4.6 bits
 // per term.
@@ -102,10 +53,27 @@ void LogNearOne(BigFloat& result, const BigFloat& t) {
     TwiceAtanhSeries(result, z);
 }
 
+// ln x for x > 0 at a high working precision: the AGM, or within
+// 2^-(P/16) of 1 (where the AGM would need many more bits) the atanh
+// series, which needs only some 8 terms there.
+void LogHighPrecision(BigFloat& result, const BigFloat& x) {
+    Scratch<BigFloat> t;
+    FloatSub(t, x, FloatConstOne());
+    if (!FloatIsZero(t) && TopBit64(t) < -2 * static_cast<std::int64_t>(precisionWords)) {
+        LogNearOne(result, t);
+        return;
+    }
+    LogAgm(result, x);
+}
+
 // ln x for x > 0 at the working precision, which must carry the guard bits
-// for i ln 2 (see FloatLog).
-void LogPositive(BigFloat& result, const BigFloat& x) {
+// for i ln 2 (see FloatLog); `fast` from kLogAgmWords of the caller's words.
+void LogPositive(BigFloat& result, const BigFloat& x, bool fast) {
     static const DoubleConstant threeQuarters(0.75), threeHalves(1.5);
+    if (fast) {
+        LogHighPrecision(result, x);
+        return;
+    }
     Scratch<BigFloat> y, t, L, d;
     std::int64_t i = 0;
     FloatCopy(y, x);
@@ -121,7 +89,7 @@ void LogPositive(BigFloat& result, const BigFloat& x) {
     FloatSub(t, y, FloatConstOne());  // exact but for an operand longer than the precision
     LogNearOne(result, t);
     if (i != 0) {
-        cachedLn2.Get(L);
+        FloatLn2(L);
         FloatMul(L, L, SmallInt(d, i));
         FloatAdd(result, result, L);
     }
@@ -132,10 +100,6 @@ void LogPositive(BigFloat& result, const BigFloat& x) {
 std::int64_t IntegerBits(const BigFloat& x) { return FloatIsZero(x) ? 0 : std::max<std::int64_t>(TopBit64(x) + 1, 0); }
 
 } // namespace
-
-void FloatPi(BigFloat& result) { cachedPi.Get(result); }
-void FloatE(BigFloat& result) { cachedE.Get(result); }
-void FloatLn2(BigFloat& result) { cachedLn2.Get(result); }
 
 void FloatSqrt(BigFloat& result, const BigFloat& x) {
     if (FloatIsNegative(x)) return;
@@ -189,7 +153,7 @@ void FloatExp(BigFloat& result, const BigFloat& x) {
     Scratch<BigFloat> r, L, t, sum, term, d;
     std::int64_t k = 0;
     if (top >= -1) {
-        cachedLn2.Get(L);
+        FloatLn2(L);
         FloatDiv(t, x, L);
         FloatRound(t, t);
         std::int32_t k32 = 0;
@@ -206,6 +170,12 @@ void FloatExp(BigFloat& result, const BigFloat& x) {
     } else {
         FloatCopy(r, x);
         FloatNormalize(r);
+    }
+    if (wp.saved() >= kExpBitBurstWords) {
+        ExpBitBurst(sum, r);
+        wp.Finish(result, sum);
+        ScaleByPow2(result, k);
+        return;
     }
     const std::int64_t s = std::clamp<std::int64_t>(halvings + (FloatIsZero(r) ? 0 : TopBit64(r) + 1), 0, halvings);
     ScaleByPow2(r, -s);
@@ -226,7 +196,7 @@ void FloatLog(BigFloat& result, const BigFloat& x) {
     if (FloatIsNegative(x) || FloatIsZero(x)) return;
     WorkingPrecision wp = WorkingPrecision::Guard(kGuardBits + BitLength(TopBit64(x) + 1));
     Scratch<BigFloat> v;
-    LogPositive(v, x);
+    LogPositive(v, x, wp.saved() >= kLogAgmWords);
     wp.Finish(result, v);
 }
 
@@ -239,6 +209,15 @@ void FloatLogOnePlus(BigFloat& result, const BigFloat& t) {
     }
     Scratch<BigFloat> v, y;
     if (FloatCompare(t, quarter) >= 0 && FloatCompare(t, half) <= 0) {
+        if (precisionWords >= kLogAgmWords && TopBit64(t) >= -2 * static_cast<std::int64_t>(precisionWords)) {
+            // 1 + t exactly (t's bits below the unit's last place count), then
+            // the AGM; nearer to 1 the series below is short.
+            WorkingPrecision wp = WorkingPrecision::Guard(kGuardBits - TopBit64(t));
+            FloatAdd(y, t, FloatConstOne());
+            LogAgm(v, y);
+            wp.Finish(result, v);
+            return;
+        }
         WorkingPrecision wp = WorkingPrecision::Guard(kGuardBits);
         LogNearOne(v, t);
         wp.Finish(result, v);
@@ -247,7 +226,7 @@ void FloatLogOnePlus(BigFloat& result, const BigFloat& t) {
     // Away from 0, rounding 1 + t costs less than a unit of ln(1 + t).
     WorkingPrecision wp = WorkingPrecision::Guard(kGuardBits + BitLength(TopBit64(t) + 2));
     FloatAdd(y, t, FloatConstOne());
-    LogPositive(v, y);
+    LogPositive(v, y, wp.saved() >= kLogAgmWords);
     wp.Finish(result, v);
 }
 
@@ -310,7 +289,7 @@ bool FloatPow(BigFloat& result, const BigFloat& x, const BigFloat& y) {
     WorkingPrecision wp = WorkingPrecision::Guard(kGuardBits + magnitudeBits + BitLength(TopBit64(x) + 1));
     Scratch<BigFloat> a, r;
     FloatAbs(a, x);
-    LogPositive(r, a);
+    LogPositive(r, a, wp.saved() >= kLogAgmWords);
     FloatMul(r, r, y);
     FloatExp(r, r);
     wp.Finish(result, r);

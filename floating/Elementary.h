@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "floating/BigFloat.h"
+#include "floating/FloatConstants.h"
 
 namespace kv {
 
@@ -13,10 +14,6 @@ namespace kv {
 // by whole limbs to at least 64 bits per word (so at least 32 bits per word
 // in the root); not rounded afterwards. x < 0: result untouched.
 void FloatSqrt(BigFloat& result, const BigFloat& x);
-
-void FloatPi(BigFloat& result);
-void FloatE(BigFloat& result);
-void FloatLn2(BigFloat& result);
 
 void FloatExp(BigFloat& result, const BigFloat& x);
 void FloatLog(BigFloat& result, const BigFloat& x);  // x <= 0: result untouched

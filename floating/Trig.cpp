@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 
+#include "floating/BitBurst.h"
 #include "floating/Elementary.h"
 #include "floating/FloatToolkit.h"
 
@@ -40,7 +41,8 @@ void SineSeries(BigFloat& result, const BigFloat& r) {
 // so close to a multiple of pi/2 that r lost more than the guard bits, it is
 // done again with that many more bits.
 // Returns false (range error flagged) for arguments beyond kMaxReductionBits.
-bool SinCos(BigFloat* sine, BigFloat* cosine, const BigFloat& x) {
+// `fast`: bit-burst (kSinCosBitBurstWords of the caller's words and up).
+bool SinCos(BigFloat* sine, BigFloat* cosine, const BigFloat& x, bool fast) {
     Scratch<BigFloat> r, s, c, t, h, q;
     const std::int64_t xBits = IntegerBits(x);
     if (xBits > kMaxReductionBits) {
@@ -79,8 +81,14 @@ bool SinCos(BigFloat* sine, BigFloat* cosine, const BigFloat& x) {
             extra = lost + 16 + xBits / 8;
         }
     }
-    SineSeries(s, r);
-    if ((sine && (quadrant & 1)) || (cosine && !(quadrant & 1))) {
+    // Below 2^-(P/4) the series needs two or three terms.
+    fast = fast && !FloatIsZero(r) && TopBit64(r) >= -8 * static_cast<std::int64_t>(precisionWords);
+    if (fast) {
+        SinCosBitBurst(&s.v, &c.v, r);
+    } else {
+        SineSeries(s, r);
+    }
+    if (!fast && ((sine && (quadrant & 1)) || (cosine && !(quadrant & 1)))) {
         // cos r = sqrt((1 - sin r)(1 + sin r)) >= 0.7 for |r| <= pi/4.
         FloatSub(t, FloatConstOne(), s);
         FloatAdd(c, FloatConstOne(), s);
@@ -126,8 +134,15 @@ void AtanBelowOne(BigFloat& result, const BigFloat& p0) {
     ScaleByPow2(result, count);
 }
 
-// atan x at the working precision.
-void AtanWorking(BigFloat& result, const BigFloat& x) {
+// atan p for 0 < p < 1; `fast`: bit-burst (kAtanBitBurstWords and up).
+void AtanBelowOne(BigFloat& result, const BigFloat& p, bool fast) {
+    // Below 2^-(P/4) the series needs two or three terms.
+    if (fast && TopBit64(p) >= -8 * static_cast<std::int64_t>(precisionWords)) AtanBitBurst(result, p);
+    else AtanBelowOne(result, p);
+}
+
+// atan x at the working precision; `fast` as in AtanBelowOne.
+void AtanWorking(BigFloat& result, const BigFloat& x, bool fast) {
     Scratch<BigFloat> p, t;
     const bool negative = FloatIsNegative(x);
     FloatAbs(p, x);
@@ -136,11 +151,11 @@ void AtanWorking(BigFloat& result, const BigFloat& x) {
         FloatPi(result);
         ScaleByPow2(result, -2);
     } else if (vsOne < 0) {
-        AtanBelowOne(result, p);
+        AtanBelowOne(result, p, fast);
     } else {
         // atan p = pi/2 - atan(1/p)
         FloatDiv(p, FloatConstOne(), p);
-        AtanBelowOne(t, p);
+        AtanBelowOne(t, p, fast);
         FloatPi(result);
         ScaleByPow2(result, -1);
         FloatSub(result, result, t);
@@ -169,7 +184,7 @@ void FloatSin(BigFloat& result, const BigFloat& x) {
     }
     Scratch<BigFloat> s;
     WorkingPrecision wp = WorkingPrecision::Guard(kGuardBits);
-    if (!SinCos(&s.v, nullptr, x)) {
+    if (!SinCos(&s.v, nullptr, x, wp.saved() >= kSinCosBitBurstWords)) {
         wp.Restore();
         FloatSetZero(result);
         return;
@@ -184,7 +199,7 @@ void FloatCos(BigFloat& result, const BigFloat& x) {
     }
     Scratch<BigFloat> c;
     WorkingPrecision wp = WorkingPrecision::Guard(kGuardBits);
-    if (!SinCos(nullptr, &c.v, x)) {
+    if (!SinCos(nullptr, &c.v, x, wp.saved() >= kSinCosBitBurstWords)) {
         wp.Restore();
         FloatSetZero(result);
         return;
@@ -199,7 +214,7 @@ void FloatTan(BigFloat& result, const BigFloat& x) {
     }
     Scratch<BigFloat> s, c;
     WorkingPrecision wp = WorkingPrecision::Guard(kGuardBits);
-    if (!SinCos(&s.v, &c.v, x)) {
+    if (!SinCos(&s.v, &c.v, x, wp.saved() >= kSinCosBitBurstWords)) {
         wp.Restore();
         FloatSetZero(result);
         return;
@@ -216,7 +231,7 @@ void FloatAtan(BigFloat& result, const BigFloat& x) {
     }
     Scratch<BigFloat> a;
     WorkingPrecision wp = WorkingPrecision::Guard(kGuardBits);
-    AtanWorking(a, x);
+    AtanWorking(a, x, wp.saved() >= kAtanBitBurstWords);
     wp.Finish(result, a);
 }
 
@@ -241,7 +256,7 @@ void FloatAtan2(BigFloat& result, const BigFloat& y, const BigFloat& x) {
         } else {
             FloatDiv(a, y, x);
             FloatAbs(a, a);
-            AtanWorking(a, a);
+            AtanWorking(a, a, wp.saved() >= kAtanBitBurstWords);
         }
         if (xNeg) {
             FloatPi(pi);
@@ -269,7 +284,7 @@ void FloatAsin(BigFloat& result, const BigFloat& x) {
         FloatAbs(p, x);
         CoSide(s, p);
         FloatDiv(s, p, s);
-        AtanWorking(s, s);
+        AtanWorking(s, s, wp.saved() >= kAtanBitBurstWords);
     }
     if (FloatIsNegative(x)) FloatNegate(s, s);
     wp.Finish(result, s);
@@ -287,7 +302,7 @@ void FloatAcos(BigFloat& result, const BigFloat& x) {
         FloatAbs(p, x);
         CoSide(s, p);
         FloatDiv(s, s, p);
-        AtanWorking(s, s);
+        AtanWorking(s, s, wp.saved() >= kAtanBitBurstWords);
         if (FloatIsNegative(x)) {
             FloatPi(pi);
             FloatSub(s, pi, s);

@@ -130,6 +130,15 @@ KV_DIRECT_CALL Word callWord(void* fn, const Word* w, const double* d) {
     return reinterpret_cast<WordFn>(fn)(w[0], w[1], w[2], w[3], w[4], w[5], d[0], d[1], d[2], d[3], d[4], d[5], d[6],
                                         d[7]);
 }
+// Without Double arguments the floating-point registers need no filling.
+using WordsFn = Word (*)(Word, Word, Word, Word, Word, Word);
+using WordsDoubleFn = double (*)(Word, Word, Word, Word, Word, Word);
+KV_DIRECT_CALL Word callWords(void* fn, const Word* w) {
+    return reinterpret_cast<WordsFn>(fn)(w[0], w[1], w[2], w[3], w[4], w[5]);
+}
+KV_DIRECT_CALL double callWordsDouble(void* fn, const Word* w) {
+    return reinterpret_cast<WordsDoubleFn>(fn)(w[0], w[1], w[2], w[3], w[4], w[5]);
+}
 KV_DIRECT_CALL double callDouble(void* fn, const Word* w, const double* d) {
     return reinterpret_cast<DoubleFn>(fn)(w[0], w[1], w[2], w[3], w[4], w[5], d[0], d[1], d[2], d[3], d[4], d[5], d[6],
                                           d[7]);
@@ -164,19 +173,15 @@ bool isTwoObjectConvert(const MethodInfo& m) {
 } // namespace
 
 const Runtime::Impl::Prepared& Runtime::Impl::prepare(const MethodInfo& m) {
-    PreparedCacheEntry& e = preparedCache[(reinterpret_cast<std::uintptr_t>(&m) / sizeof(MethodInfo)) %
-                                          std::size(preparedCache)];
-    if (e.method == &m) return *e.prepared;
-    auto& slot = prepared[&m];
-    if (slot) {
-        e = {&m, slot.get()};
-        return *slot;
-    }
-    auto p = std::make_unique<Prepared>();
+    if (m.plan) return *static_cast<const Prepared*>(m.plan);
+    Prepared* p = &plans.emplace_back();
     p->twoObject = isTwoObjectConvert(m);
     if (m.owner) p->types.push_back(&ffi_type_pointer);
     if (p->twoObject) p->types.push_back(&ffi_type_pointer);
-    for (const Param& prm : m.sig.params) p->types.push_back(prm.byRef ? &ffi_type_pointer : ffiType(prm.type.kind));
+    for (const Param& prm : m.sig.params) {
+        p->types.push_back(prm.byRef ? &ffi_type_pointer : ffiType(prm.type.kind));
+        p->anyByRef |= prm.byRef;
+    }
     ffi_type* result = p->twoObject ? &ffi_type_void : ffiType(m.sig.result.kind);
     if (kDirectCalls) {
         std::size_t words = 0, doubles = 0;
@@ -190,88 +195,232 @@ const Runtime::Impl::Prepared& Runtime::Impl::prepare(const MethodInfo& m) {
         }
         p->direct = words <= kDirectWords && doubles <= kDirectDoubles && p->types.size() <= 32;
         p->doubleResult = result == &ffi_type_double;
+        p->simple = p->direct && !p->anyByRef && !p->twoObject;
+        p->noDoubles = doubles == 0;
     }
     if (ffi_prep_cif(&p->cif, FFI_DEFAULT_ABI, static_cast<unsigned>(p->types.size()), result, p->types.data()) !=
         FFI_OK)
         std::abort();
-    slot = std::move(p);
-    e = {&m, slot.get()};
-    return *slot;
+    m.plan = p;
+    return *p;
 }
 
 CallResult Runtime::call(const MethodInfo& m, const ObjRef& receiver, std::vector<Value>& args) {
+    if (args.size() + 2 > kMaxArgs) {
+        CallResult out;
+        out.exception = newException("TypeMismatchException");
+        return out;
+    }
+    Value* at[kMaxArgs];
+    for (std::size_t i = 0; i < args.size(); ++i) at[i] = &args[i];
+    return call(m, receiver.get(), at, args.size());
+}
+
+CallResult Runtime::call(const MethodInfo& m, ObjectHeader* receiver, Value* const* args, std::size_t n) {
+    Impl& rt = *impl_;
+    const Impl::Prepared& plan = m.plan ? *static_cast<const Impl::Prepared*>(m.plan) : rt.prepare(m);
+    if (plan.simple && n == m.sig.params.size() && (!receiver || receiver->cls == m.owner)) {
+        // The short path: arguments of their parameters' kinds (as the
+        // interpreter passes them), objects of the exact class.
+        Word w[kDirectWords] = {};
+        double d[kDirectDoubles] = {};
+        std::size_t nw = 0, nd = 0;
+        if (m.owner) w[nw++] = reinterpret_cast<std::uintptr_t>(receiver);
+        const Param* params = m.sig.params.data();
+        bool ok = true;
+        for (std::size_t i = 0; i < n && ok; ++i) {
+            const Value& v = *args[i];
+            const TypeRef& t = params[i].type;
+            if (v.kind != t.kind) {
+                ok = false;
+                break;
+            }
+            switch (t.kind) {
+            case TypeKind::Object: {
+                ObjectHeader* o = v.obj.get();
+                ok = !o || o->cls == t.cls;
+                w[nw++] = reinterpret_cast<std::uintptr_t>(o);
+                break;
+            }
+            case TypeKind::String: w[nw++] = reinterpret_cast<std::uintptr_t>(v.str.get()); break;
+            case TypeKind::Double: d[nd++] = v.d; break;
+            case TypeKind::Boolean: w[nw++] = v.b; break;
+            case TypeKind::Integer:
+            case TypeKind::Int32:
+                w[nw++] = static_cast<Word>(static_cast<std::int64_t>(static_cast<std::int32_t>(v.i)));
+                break;
+            case TypeKind::Int64: w[nw++] = static_cast<Word>(v.i); break;
+            default: ok = false; break;
+            }
+        }
+        if (ok) {
+            const std::size_t objectMark = rt.created.size(), stringMark = rt.createdStrings.size();
+            ObjectHeader* savedPending = std::exchange(rt.pending, nullptr);
+            Slot result{};
+            {
+                CurrentGuard guard(&rt);
+                if (plan.noDoubles) {
+                    if (plan.doubleResult) result.d = callWordsDouble(m.impl, w);
+                    else result.widened = static_cast<ffi_arg>(callWords(m.impl, w));
+                } else {
+                    if (plan.doubleResult) result.d = callDouble(m.impl, w, d);
+                    else result.widened = static_cast<ffi_arg>(callWord(m.impl, w, d));
+                }
+            }
+            CallResult out;
+            const TypeKind rk = m.sig.result.kind;
+            out.value.kind = rk;
+            if (rk == TypeKind::Object) {
+                if (auto* o = static_cast<ObjectHeader*>(result.p)) {
+                    if (rt.created.size() > objectMark && rt.created.back() == o) {
+                        rt.created.pop_back();
+                        out.value.obj = ObjRef(o);
+                    } else {
+                        auto it = std::find(rt.created.begin() + objectMark, rt.created.end(), o);
+                        if (it == rt.created.end()) {
+                            out.value.obj = ObjRef::retain(o);
+                        } else {
+                            *it = nullptr;
+                            out.value.obj = ObjRef(o);
+                        }
+                    }
+                }
+            } else if (rk == TypeKind::String) {
+                if (auto* s = static_cast<StringObject*>(result.p)) {
+                    auto it = std::find(rt.createdStrings.begin() + stringMark, rt.createdStrings.end(), s);
+                    if (it == rt.createdStrings.end()) {
+                        out.value.str = StrRef::retain(s);
+                    } else {
+                        *it = nullptr;
+                        out.value.str = StrRef(s);
+                    }
+                }
+            } else if (rk != TypeKind::Void) {
+                out.value = fromSlot(result, rk, true);
+            }
+            if (rt.pending) {
+                out.exception = ObjRef(std::exchange(rt.pending, nullptr));
+                if (out.exception.message().empty())
+                    out.exception.setMessage("raised by " + (m.owner ? m.owner->name + "." : std::string()) +
+                                             m.declaration);
+            }
+            rt.pending = savedPending;
+            if (rt.created.size() > objectMark) {
+                for (std::size_t i = objectMark; i < rt.created.size(); ++i) ObjRef drop(rt.created[i]);
+                rt.created.resize(objectMark);
+            }
+            if (rt.createdStrings.size() > stringMark) {
+                for (std::size_t i = stringMark; i < rt.createdStrings.size(); ++i) StrRef drop(rt.createdStrings[i]);
+                rt.createdStrings.resize(stringMark);
+            }
+            return out;
+        }
+    }
+    return callGeneral(m, receiver, args, n);
+}
+
+CallResult Runtime::callGeneral(const MethodInfo& m, ObjectHeader* receiver, Value* const* args, std::size_t n) {
     Impl& rt = *impl_;
     CallResult out;
     auto mismatch = [&] {
         out.exception = newException("TypeMismatchException");
         return out;
     };
-    if (args.size() != m.sig.params.size() || args.size() + 2 > kMaxArgs) return mismatch();
-    if (m.owner && receiver && !receiver.cls()->isA(m.owner)) return mismatch();
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const TypeRef& t = m.sig.params[i].type;
-        if (t.kind == TypeKind::Object && args[i].obj && !args[i].obj.cls()->isA(t.cls)) return mismatch();
+    if (n != m.sig.params.size() || n + 2 > kMaxArgs) return mismatch();
+    if (m.owner && receiver && receiver->cls != m.owner && !receiver->cls->isA(m.owner)) return mismatch();
+    const Param* params = m.sig.params.data();
+    for (std::size_t i = 0; i < n; ++i) {
+        const TypeRef& t = params[i].type;
+        if (t.kind == TypeKind::Object)
+            if (ObjectHeader* o = args[i]->obj.get(); o && o->cls != t.cls && !o->cls->isA(t.cls)) return mismatch();
     }
 
     const Impl::Prepared& prep = rt.prepare(m);
-    Slot slots[kMaxArgs];
-    void* byRefPointers[kMaxArgs];
-    void* argv[kMaxArgs];
-    std::size_t k = 0;
     ObjRef dest;
-    if (m.owner) {
-        if (prep.twoObject) {
-            dest = newObject(m.owner);
-            slots[k].p = dest.get();
-            argv[k] = &slots[k];
-            ++k;
-        }
-        slots[k].p = receiver.get();
-        argv[k] = &slots[k];
-        ++k;
-    }
-    const std::size_t first = k;
-    for (std::size_t i = 0; i < args.size(); ++i, ++k) {
-        const Param& prm = m.sig.params[i];
-        slots[k] = toSlot(args[i], prm.type.kind);
-        if (prm.byRef) {
-            byRefPointers[k] = &slots[k];
-            argv[k] = &byRefPointers[k];
-        } else {
-            argv[k] = &slots[k];
-        }
-    }
+    if (prep.twoObject) dest = newObject(m.owner);
 
     // What the binding creates lands past these marks.
     const std::size_t objectMark = rt.created.size(), stringMark = rt.createdStrings.size();
     ObjectHeader* savedPending = std::exchange(rt.pending, nullptr);
+    Slot slots[kMaxArgs];
+    void* byRefPointers[kMaxArgs];
     Slot result{};
     if (prep.direct) {
+        // Straight into registers; a value of another kind than its parameter
+        // (callers other than the interpreter) goes through the slot conversion.
         Word w[kDirectWords] = {};
         double d[kDirectDoubles] = {};
         std::size_t nw = 0, nd = 0;
-        for (std::size_t j = 0; j < k; ++j) {
-            if (prep.floatMask[j / 8] & (1u << (j % 8))) {
-                d[nd++] = slots[j].d;
-                continue;
+        if (m.owner) {
+            if (prep.twoObject) w[nw++] = reinterpret_cast<std::uintptr_t>(dest.get());
+            w[nw++] = reinterpret_cast<std::uintptr_t>(receiver);
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            const Value& v = *args[i];
+            const TypeKind k = params[i].type.kind;
+            if (params[i].byRef) {
+                slots[i] = toSlot(v, k);
+                w[nw++] = reinterpret_cast<std::uintptr_t>(&slots[i]);
+            } else if (v.kind != k) {
+                slots[i] = toSlot(v, k);
+                if (k == TypeKind::Double) d[nd++] = slots[i].d;
+                else w[nw++] = registerWord(slots[i], k, false, nullptr);
+            } else {
+                switch (k) {
+                case TypeKind::Object: w[nw++] = reinterpret_cast<std::uintptr_t>(v.obj.get()); break;
+                case TypeKind::String: w[nw++] = reinterpret_cast<std::uintptr_t>(v.str.get()); break;
+                case TypeKind::Double: d[nd++] = v.d; break;
+                case TypeKind::Boolean: w[nw++] = v.b; break;
+                case TypeKind::Integer:
+                case TypeKind::Int32: w[nw++] = static_cast<Word>(static_cast<std::int64_t>(static_cast<std::int32_t>(v.i))); break;
+                case TypeKind::Int64: w[nw++] = static_cast<Word>(v.i); break;
+                default:
+                    slots[i] = toSlot(v, k);
+                    w[nw++] = registerWord(slots[i], k, false, nullptr);
+                    break;
+                }
             }
-            const bool byRef = j >= first && m.sig.params[j - first].byRef;
-            const TypeKind kind = j >= first ? m.sig.params[j - first].type.kind : TypeKind::Object;
-            w[nw++] = registerWord(slots[j], kind, byRef, byRefPointers[j]);
         }
         CurrentGuard guard(&rt);
         if (prep.doubleResult) result.d = callDouble(m.impl, w, d);
         else result.widened = static_cast<ffi_arg>(callWord(m.impl, w, d));
     } else {
+        void* argv[kMaxArgs];
+        Slot fixed[2];
+        std::size_t k = 0;
+        if (m.owner) {
+            if (prep.twoObject) {
+                fixed[k].p = dest.get();
+                argv[k] = &fixed[k];
+                ++k;
+            }
+            fixed[k].p = receiver;
+            argv[k] = &fixed[k];
+            ++k;
+        }
+        for (std::size_t i = 0; i < n; ++i, ++k) {
+            slots[i] = toSlot(*args[i], params[i].type.kind);
+            if (params[i].byRef) {
+                byRefPointers[i] = &slots[i];
+                argv[k] = &byRefPointers[i];
+            } else {
+                argv[k] = &slots[i];
+            }
+        }
         CurrentGuard guard(&rt);
         ffi_call(const_cast<ffi_cif*>(&prep.cif), FFI_FN(m.impl), &result, argv);
     }
 
     // Who owns what came back: new objects and strings are adopted, the
-    // caller's own are retained.
+    // caller's own are retained. A fresh result is nearly always the last
+    // object made.
     auto adoptObject = [&](void* p) -> ObjRef {
         auto* o = static_cast<ObjectHeader*>(p);
         if (!o) return {};
+        if (rt.created.size() > objectMark && rt.created.back() == o) {
+            rt.created.pop_back();
+            return ObjRef(o);
+        }
         auto it = std::find(rt.created.begin() + objectMark, rt.created.end(), o);
         if (it == rt.created.end()) return ObjRef::retain(o);
         *it = nullptr;
@@ -287,18 +436,20 @@ CallResult Runtime::call(const MethodInfo& m, const ObjRef& receiver, std::vecto
     };
 
     const TypeKind rk = m.sig.result.kind;
-    if (prep.twoObject) out.value = Value::object(dest);
+    if (prep.twoObject) out.value = Value::object(std::move(dest));
     else if (rk == TypeKind::Object) out.value = Value::object(adoptObject(result.p));
     else if (rk == TypeKind::String) out.value = Value::string(adoptString(result.p));
     else out.value = fromSlot(result, rk, true);
 
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const Param& prm = m.sig.params[i];
-        if (!prm.byRef) continue;
-        const Slot& s = slots[first + i];
-        if (prm.type.kind == TypeKind::Object) args[i] = Value::object(adoptObject(s.p));
-        else if (prm.type.kind == TypeKind::String) args[i] = Value::string(adoptString(s.p));
-        else args[i] = fromSlot(s, prm.type.kind, false);
+    if (prep.anyByRef) {
+        for (std::size_t i = 0; i < n; ++i) {
+            const Param& prm = params[i];
+            if (!prm.byRef) continue;
+            const Slot& s = slots[i];
+            if (prm.type.kind == TypeKind::Object) *args[i] = Value::object(adoptObject(s.p));
+            else if (prm.type.kind == TypeKind::String) *args[i] = Value::string(adoptString(s.p));
+            else *args[i] = fromSlot(s, prm.type.kind, false);
+        }
     }
 
     if (rt.pending) {
@@ -308,10 +459,14 @@ CallResult Runtime::call(const MethodInfo& m, const ObjRef& receiver, std::vecto
     }
     rt.pending = savedPending;
     // Whatever the binding made and dropped.
-    for (std::size_t i = objectMark; i < rt.created.size(); ++i) ObjRef drop(rt.created[i]);
-    for (std::size_t i = stringMark; i < rt.createdStrings.size(); ++i) StrRef drop(rt.createdStrings[i]);
-    rt.created.resize(objectMark);
-    rt.createdStrings.resize(stringMark);
+    if (rt.created.size() > objectMark) {
+        for (std::size_t i = objectMark; i < rt.created.size(); ++i) ObjRef drop(rt.created[i]);
+        rt.created.resize(objectMark);
+    }
+    if (rt.createdStrings.size() > stringMark) {
+        for (std::size_t i = stringMark; i < rt.createdStrings.size(); ++i) StrRef drop(rt.createdStrings[i]);
+        rt.createdStrings.resize(stringMark);
+    }
     return out;
 }
 

@@ -79,7 +79,7 @@ void releaseObject(ObjectHeader* o) {
     if (!o || --o->refs) return;
     const ClassInfo* cls = o->cls;
     if (cls->destructor) cls->destructor(reinterpret_cast<char*>(o) + cls->dataOffset);
-    std::free(o->message);
+    if (o->message) std::free(o->message);
     --o->counters->objects;
     freeObject(o, cls->dataOffset + cls->dataSize);
 }
@@ -116,6 +116,7 @@ void hostRegisterClass(void* record) {
     c->destructor = reinterpret_cast<void (*)(void*)>(w[kWordDestructor]);
     c->record = record;
     rt.records.push_back(record);
+    if (name) rt.registeredNames.push_back({name, c});
     // Hosts before 5.9 read three-word method records; so do we then.
     std::size_t stride = rt.version < 5.9 ? 3 : 4;
     auto* methods = reinterpret_cast<const std::uintptr_t*>(w[kWordMethods]);
@@ -233,11 +234,13 @@ ClassInfo* Runtime::Impl::addClass(std::string name, const ClassInfo* super) {
 
 const ClassInfo* Runtime::Impl::classByName(const char* name) {
     NameCacheEntry& e = nameCache[(reinterpret_cast<std::uintptr_t>(name) >> 3) % std::size(nameCache)];
-    if (e.name == name && !std::strcmp(name, e.cls->name.c_str())) return e.cls;
-    const ClassInfo* c = self->findClass(name);
-    // Only an exact spelling is cached, as only that is checked on a hit.
-    if (c && !std::strcmp(name, c->name.c_str())) e = {name, c};
-    return c;
+    if (e.name == name) return e.cls;
+    for (const NameCacheEntry& r : registeredNames)
+        if (r.name == name) {
+            e = r;
+            return r.cls;
+        }
+    return self->findClass(name);
 }
 
 ObjectHeader* Runtime::Impl::newObject(const ClassInfo* cls) {

@@ -44,6 +44,7 @@ struct MethodInfo {
     const ClassInfo* owner = nullptr;  // null for a global method
     int table = 0;                     // 1..7 for global methods, 0 for class methods;
                                        // counted as tables arrive, so an empty one is not seen
+    mutable const void* plan = nullptr;  // the host's call plan, made at the first call
 };
 
 struct ClassInfo {
@@ -161,6 +162,9 @@ public:
     // arguments are written back in place. Returned objects the binding did not
     // create (the receiver, an argument) are retained, new ones adopted.
     CallResult call(const MethodInfo& m, const ObjRef& receiver, std::vector<Value>& args);
+    // The same with the arguments where they are (args[i] for parameter i, n
+    // of them), so a caller need not copy its variables into a vector.
+    CallResult call(const MethodInfo& m, ObjectHeader* receiver, Value* const* args, std::size_t n);
 
     std::size_t liveObjects() const;  // objects not yet destroyed (tests)
     std::size_t liveStrings() const;
@@ -168,6 +172,7 @@ public:
     struct Impl;  // host-internal
 
 private:
+    CallResult callGeneral(const MethodInfo& m, ObjectHeader* receiver, Value* const* args, std::size_t n);
     std::unique_ptr<Impl> impl_;
 };
 

@@ -38,23 +38,24 @@ struct Runtime::Impl {
         // floating-point register, as the C calling convention assigns them.
         bool direct = false;
         bool doubleResult = false;
+        bool anyByRef = false;
+        // Direct, every argument by value and no two-object form: the
+        // interpreter's usual call, which takes the short path.
+        bool simple = false;
+        bool noDoubles = false;  // no Double argument: the doubles' registers stay as they are
         std::uint8_t floatMask[4] = {};  // bit k: argument k is a Double
     };
-    std::unordered_map<const MethodInfo*, std::unique_ptr<Prepared>> prepared;
-    // A loop calls the same few bindings over and over: spare them the map.
-    struct PreparedCacheEntry {
-        const MethodInfo* method = nullptr;
-        const Prepared* prepared = nullptr;
-    };
-    PreparedCacheEntry preparedCache[64];
+    std::deque<Prepared> plans;  // stable addresses: MethodInfo::plan points here
 
-    // The plugin names classes by its own static strings, so the pointer is a
-    // good key; the name is still checked, the text behind a pointer may change.
+    // The plugin names classes by the same static strings it registered them
+    // with, so the pointer is the key: a pointer a class record carried at
+    // registration means that class, whatever text it points at by now.
     struct NameCacheEntry {
         const char* name = nullptr;
         const ClassInfo* cls = nullptr;
     };
     NameCacheEntry nameCache[16];
+    std::vector<NameCacheEntry> registeredNames;
     const ClassInfo* classByName(const char* name);
 
     ClassInfo* addClass(std::string name, const ClassInfo* super);

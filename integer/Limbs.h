@@ -109,10 +109,14 @@ void mul_basecase(Word* r, const Word* a, size_t an, const Word* b, size_t bn);
 void sqr_basecase(Word* r, const Word* a, size_t n);
 void mul_karatsuba(Word* r, const Word* a, size_t an, const Word* b, size_t bn);
 void mul_toom3(Word* r, const Word* a, size_t an, const Word* b, size_t bn);
+void mul_toom4(Word* r, const Word* a, size_t an, const Word* b, size_t bn);
 void mul_ntt(Word* r, const Word* a, size_t an, const Word* b, size_t bn);  // a == b squares
 // r = a*b mod (B^N - 1) for N = ntt_size(N) >= an, bn; r has N words.
 size_t ntt_size(size_t n);  // the transform length used for n coefficients
 void mul_ntt_wrap(Word* r, const Word* a, size_t an, const Word* b, size_t bn, size_t N);
+// The transform product read from and written to spans of limbs directly, so
+// the largest products need no word copies: r gets an+bn limbs; a == b squares.
+void mul_ntt_limbs(Limb* r, const Limb* a, size_t an, const Limb* b, size_t bn);
 void mul(Word* r, const Word* a, size_t an, const Word* b, size_t bn);
 void sqr(Word* r, const Word* a, size_t n);
 
@@ -122,6 +126,11 @@ void divrem(Word* q, Word* r, const Word* a, size_t an, const Word* d, size_t dn
 void divrem_schoolbook(Word* q, Word* r, const Word* a, size_t an, const Word* d, size_t dn);
 void divrem_dc(Word* q, Word* r, const Word* a, size_t an, const Word* d, size_t dn);
 void divrem_newton(Word* q, Word* r, const Word* a, size_t an, const Word* d, size_t dn);
+// In place on a normalized divisor (top bit set, dn >= 2, nn >= dn): the low
+// nn-dn quotient words go to qp, the remainder replaces np[0..dn); returns the
+// top quotient word. dc is schoolbook below kDivDcThreshold.
+Word divqr_dc(Word* qp, Word* np, size_t nn, const Word* dp, size_t dn);
+Word divqr_newton(Word* qp, Word* np, size_t nn, const Word* dp, size_t dn);
 // For repeated division by one divisor: d normalized (top bit set, dn >= 2),
 // v = reciprocal(d) of dn+1 words; then as divrem, for any an >= dn.
 void reciprocal(Word* v, const Word* d, size_t dn);
@@ -139,7 +148,7 @@ size_t toDecimal(char* out, const Limb* a, size_t n);
 size_t limbsForDigits(size_t len);
 size_t fromDecimal(Limb* r, const char* digits, size_t len);
 
-// ---- roots, powers, factorial (LimbsRoot*.cpp) ----
+// ---- roots (LimbsSqrt.cpp, LimbsRoot.cpp), powers, factorial ----
 // s := floor(sqrt(a)), (n+1)/2 limbs, a[n-1] != 0. Returns the size of s.
 size_t sqrt(Limb* s, const Limb* a, size_t n);
 // floor(a^(1/k)), k >= 2; s needs n/k+1 limbs. Returns its size.

@@ -1,6 +1,7 @@
 // Dispatch to the fastest multiplication and division method for the size.
 // The fast kernels work on 64-bit words; spans of limbs are copied in and out,
-// which costs a linear pass against a superlinear product.
+// which costs a linear pass against a superlinear product. The transform reads
+// and writes limbs itself: at its sizes the copies would cost memory.
 #include "integer/Limbs.h"
 #include "integer/Thresholds.h"
 
@@ -39,12 +40,17 @@ void load(Word* w, const Limb* a, size_t n) {
 
 void mul(Limb* r, const Limb* a, size_t an, const Limb* b, size_t bn) {
     size_t aw = words(an), bw = words(bn);
+    const bool square = a == b && an == bn;
+    if (bw >= (square ? w64::kSqrNttThreshold : w64::kNttThreshold) && !(2 * bw <= aw + 1 && aw > bw)) {
+        w64::mul_ntt_limbs(r, a, an, b, bn);
+        return;
+    }
     WordBuf buf(aw + bw + aw + bw);
     Word* wa = buf.p;
     Word* wb = wa + aw;
     Word* wr = wb + bw;
     load(wa, a, an);
-    if (a == b && an == bn) {
+    if (square) {
         w64::sqr(wr, wa, aw);
     } else {
         load(wb, b, bn);
@@ -55,6 +61,10 @@ void mul(Limb* r, const Limb* a, size_t an, const Limb* b, size_t bn) {
 
 void sqr(Limb* r, const Limb* a, size_t n) {
     size_t aw = words(n);
+    if (aw >= w64::kSqrNttThreshold) {
+        w64::mul_ntt_limbs(r, a, n, a, n);
+        return;
+    }
     WordBuf buf(3 * aw);
     Word* wa = buf.p;
     Word* wr = wa + aw;

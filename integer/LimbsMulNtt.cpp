@@ -2,10 +2,18 @@
 // 64-bit word per coefficient, joined by the Chinese remainder theorem. The
 // three moduli multiply to more than 2^185, above any convolution sum
 // (length * 2^128) for lengths up to 2^57, so the product is exact.
+//
+// Memory: the three residue vectors and one for the second operand are the
+// only large buffers, taken per call and returned. Roots for half-lengths up
+// to kTableHalf sit in a table built once (1 MiB per prime at most); the
+// levels above it make their roots block by block as they go.
 #include "integer/Limbs.h"
 #include "integer/Thresholds.h"
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 namespace kv::limbs::w64 {
@@ -42,13 +50,13 @@ inline Word csub(Word r, Word p) {
     Word t = r - p;
     return t + (p & (0 - (Word)(r < p)));
 }
-inline Word mont(Word a, Word b, const Prime& m) {
+// a b / 2^64 mod p, below 2p when a < 4p and b < p (or both below 2p).
+inline Word montLazy(Word a, Word b, const Prime& m) {
     u128 t = (u128)a * b;
     Word q = (Word)t * m.pinv;
-    Word r = (Word)((t + (u128)q * m.p) >> 64);
-    return csub(r, m.p);
+    return (Word)((t + (u128)q * m.p) >> 64);
 }
-inline Word addm(Word a, Word b, Word p) { return csub(a + b, p); }
+inline Word mont(Word a, Word b, const Prime& m) { return csub(montLazy(a, b, m), m.p); }
 inline Word subm(Word a, Word b, Word p) {
     Word t = a - b;
     return t + (p & (0 - (Word)(a < b)));
@@ -57,7 +65,7 @@ inline Word subm(Word a, Word b, Word p) {
 Word toMont(Word x, const Prime& m) { return mont(x, m.r2, m); }
 
 Word powMont(Word baseMont, u128 e, const Prime& m) {
-    Word one = toMont(1, m), r = one;
+    Word r = toMont(1, m);
     while (e) {
         if (e & 1) r = mont(r, baseMont, m);
         baseMont = mont(baseMont, baseMont, m);
@@ -66,31 +74,71 @@ Word powMont(Word baseMont, u128 e, const Prime& m) {
     return r;
 }
 
-// Twiddles as (w, floor(w 2^64 / p)) pairs for Shoup's product, which needs
-// one high and two low multiplications and leaves a residue below 2p.
-// Entry h + i is w_{2h}^i for every half-length h = 1, 2, ..., N/2.
-void twiddles(Word* tw, size_t N, Word rootMont, const Prime& m) {
-    size_t h = N / 2;
-    Word w = toMont(1, m);
-    for (size_t i = 0; i < h; ++i) {
-        Word plain = mont(w, 1, m);
-        tw[2 * (h + i)] = plain;
-        tw[2 * (h + i) + 1] = (Word)(((u128)plain << 64) / m.p);
-        w = mont(w, rootMont, m);
-    }
-    for (size_t hh = h / 2, step = 2; hh >= 1; hh /= 2, step *= 2)
-        for (size_t i = 0; i < hh; ++i) {
-            tw[2 * (hh + i)] = tw[2 * (h + i * step)];
-            tw[2 * (hh + i) + 1] = tw[2 * (h + i * step) + 1];
-        }
-}
+// Primitive 2h-th root of unity in Montgomery form. Every level takes its
+// root this way, so the root of one level is the square of the next one's.
+Word levelRoot(size_t h, const Prime& m) { return powMont(toMont(m.g, m), (m.p - 1) / (2 * h), m); }
 
 inline Word shoup(Word x, const Word* w, Word p) {
     Word q = (Word)(((u128)x * w[1]) >> 64);
     return x * w[0] - q * p;
 }
 
+constexpr size_t kTableHalf = size_t(1) << 15;
 constexpr size_t kLeaf = 1024;
+
+// Roots of the lower levels as (w, floor(w 2^64 / p)) pairs for Shoup's
+// product (one high and two low multiplications, a residue below 2p). Entry
+// h + i is w_{2h}^i for h = 1, 2, ..., kTableHalf; levels are filled on
+// first use and never move, so readers need the lock only to extend them.
+struct RootTable {
+    std::mutex lock;
+    std::unique_ptr<Word[], void (*)(void*)> tw[3] = {{nullptr, std::free}, {nullptr, std::free}, {nullptr, std::free}};
+    size_t built = 0;  // largest half-length filled
+};
+
+void fillLevel(Word* tw, size_t h, const Prime& m) {
+    Word w = levelRoot(h, m), cur = toMont(1, m);
+    for (size_t i = 0; i < h; ++i) {
+        Word plain = mont(cur, 1, m);
+        tw[2 * (h + i)] = plain;
+        tw[2 * (h + i) + 1] = (Word)(((u128)plain << 64) / m.p);
+        cur = mont(cur, w, m);
+    }
+}
+
+// The table for prime j, filled up to half-length hmax (capped at kTableHalf).
+void rootTables(const Word* out[3], size_t hmax) {
+    static RootTable t;
+    hmax = std::min(hmax, kTableHalf);
+    std::lock_guard<std::mutex> g(t.lock);
+    if (!t.tw[0])
+        for (auto& p : t.tw) p.reset(static_cast<Word*>(kv::AllocateOrThrow(4 * kTableHalf * sizeof(Word))));
+    for (size_t h = t.built ? 2 * t.built : 1; h <= hmax; h *= 2) {
+        for (int j = 0; j < 3; ++j) fillLevel(t.tw[j].get(), h, makePrime(j));
+        t.built = h;
+    }
+    for (int j = 0; j < 3; ++j) out[j] = t.tw[j].get();
+}
+
+// Roots of one level: from the table, or for levels above it in Montgomery
+// form, made kBlock at a time as a running base times fixed small powers.
+constexpr size_t kBlock = 256;
+struct LevelRoots {
+    size_t h;
+    const Word* pairs = nullptr;  // table entries w_{2h}^0.. when h <= kTableHalf
+    Word w = 0, step = 0;
+    Word small[kBlock];
+    LevelRoots(size_t half, const Prime& m, const Word* table) : h(half) {
+        if (h <= kTableHalf) {
+            pairs = table + 2 * h;
+            return;
+        }
+        w = levelRoot(h, m);
+        small[0] = toMont(1, m);
+        for (size_t k = 1; k < kBlock; ++k) small[k] = mont(small[k - 1], w, m);
+        step = mont(small[kBlock - 1], w, m);
+    }
+};
 
 // Residues stay lazily in [0, 2p) through the transforms (p < 2^62 leaves
 // room for 4p in a word).
@@ -105,88 +153,191 @@ inline void ditButterfly(Word* x, Word* y, const Word* w, Word p) {
     *y = csub(u - v + 2 * p, 2 * p);
 }
 
+// Butterflies i in [lo, hi) of one level: decimation in frequency (Dif) or in time.
+template <bool Dif>
+void level(Word* x, const LevelRoots& r, size_t lo, size_t hi, const Prime& m) {
+    const Word p = m.p, p2 = 2 * p;
+    const size_t h = r.h;
+    if (r.pairs) {
+        for (size_t i = lo; i < hi; ++i) {
+            if (Dif) difButterfly(x + i, x + i + h, r.pairs + 2 * i, p);
+            else ditButterfly(x + i, x + i + h, r.pairs + 2 * i, p);
+        }
+        return;
+    }
+    Word base = powMont(r.w, lo, m);
+    Word tw[kBlock];
+    for (size_t i0 = lo; i0 < hi; i0 += kBlock) {
+        const size_t len = std::min(kBlock, hi - i0);
+        for (size_t k = 0; k < len; ++k) tw[k] = mont(base, r.small[k], m);
+        base = mont(base, r.step, m);
+        Word* xs = x + i0;
+        for (size_t k = 0; k < len; ++k) {
+            Word u = xs[k], v = xs[k + h];
+            if (Dif) {
+                xs[k] = csub(u + v, p2);
+                xs[k + h] = montLazy(u - v + p2, tw[k], m);
+            } else {
+                v = montLazy(v, tw[k], m);
+                xs[k] = csub(u + v, p2);
+                xs[k + h] = csub(u - v + p2, p2);
+            }
+        }
+    }
+}
+
 // Decimation in frequency: natural order in, bit-reversed out.
-void dif(Word* x, size_t n, const Word* tw, Word p) {
+void dif(Word* x, size_t n, const Prime& m, const Word* table) {
     if (n <= kLeaf) {
+        const Word p = m.p;
         for (size_t len = n; len >= 2; len /= 2) {
-            size_t h = len / 2;
-            const Word* w = tw + 2 * h;
+            const size_t h = len / 2;
+            const Word* w = table + 2 * h;
             for (size_t s = 0; s < n; s += len)
                 for (size_t i = 0; i < h; ++i) difButterfly(x + s + i, x + s + i + h, w + 2 * i, p);
         }
         return;
     }
-    size_t h = n / 2;
-    const Word* w = tw + 2 * h;
-    for (size_t i = 0; i < h; ++i) difButterfly(x + i, x + i + h, w + 2 * i, p);
-    dif(x, h, tw, p);
-    dif(x + h, h, tw, p);
+    level<true>(x, LevelRoots(n / 2, m, table), 0, n / 2, m);
+    dif(x, n / 2, m, table);
+    dif(x + n / 2, n / 2, m, table);
 }
 
-// Decimation in time with inverse roots: bit-reversed in, natural order out.
-void dit(Word* x, size_t n, const Word* tw, Word p) {
+// Decimation in time with the same roots: bit-reversed in, natural order out,
+// which makes entry k the transform's value at -k (the inverse transform, times
+// n, with its indices negated).
+void dit(Word* x, size_t n, const Prime& m, const Word* table) {
     if (n <= kLeaf) {
+        const Word p = m.p;
         for (size_t len = 2; len <= n; len *= 2) {
-            size_t h = len / 2;
-            const Word* w = tw + 2 * h;
+            const size_t h = len / 2;
+            const Word* w = table + 2 * h;
             for (size_t s = 0; s < n; s += len)
                 for (size_t i = 0; i < h; ++i) ditButterfly(x + s + i, x + s + i + h, w + 2 * i, p);
         }
         return;
     }
-    size_t h = n / 2;
-    dit(x, h, tw, p);
-    dit(x + h, h, tw, p);
-    const Word* w = tw + 2 * h;
-    for (size_t i = 0; i < h; ++i) ditButterfly(x + i, x + i + h, w + 2 * i, p);
+    dit(x, n / 2, m, table);
+    dit(x + n / 2, n / 2, m, table);
+    level<false>(x, LevelRoots(n / 2, m, table), 0, n / 2, m);
 }
 
-void load(Word* f, const Word* a, size_t an, size_t N, Word p) {
-    for (size_t i = 0; i < an; ++i) f[i] = a[i] % p;
-    for (size_t i = an; i < N; ++i) f[i] = 0;
-}
-
-// Roots for every length up to the largest seen, per prime: the entry for a
-// half-length h does not depend on the transform length, so one table serves all.
-struct Roots {
-    std::unique_ptr<Word[], void (*)(void*)> tw{nullptr, std::free}, itw{nullptr, std::free};
-    size_t n = 0;
+// An operand as 64-bit words, read either from words or from a span of
+// 32-bit limbs (the same bytes, but for the missing top half of an odd span).
+struct Source {
+    const Word* w = nullptr;
+    const Limb* l = nullptr;
+    size_t n = 0;      // words
+    size_t limbs = 0;  // when read from limbs
+    Word get(size_t i) const {
+        if (i >= n) return 0;
+        if (w) return w[i];
+        if (2 * i + 1 < limbs) {
+            Word v;
+            std::memcpy(&v, l + 2 * i, sizeof v);
+            return v;
+        }
+        return l[2 * i];
+    }
+    bool same(const Source& o) const { return w == o.w && l == o.l && n == o.n && limbs == o.limbs; }
 };
 
-const Roots& roots(int j, size_t N) {
-    static Roots cache[3];
-    Roots& c = cache[j];
-    if (c.n < N) {
-        Prime m = makePrime(j);
-        c.tw.reset(static_cast<Word*>(kv::AllocateOrThrow(2 * N * sizeof(Word))));
-        c.itw.reset(static_cast<Word*>(kv::AllocateOrThrow(2 * N * sizeof(Word))));
-        Word root = powMont(toMont(m.g, m), (m.p - 1) / N, m);
-        Word iroot = powMont(root, m.p - 2, m);
-        twiddles(c.tw.get(), N, root, m);
-        twiddles(c.itw.get(), N, iroot, m);
-        c.n = N;
+// Where the product goes: words, or a span of limbs.
+struct Sink {
+    Word* w = nullptr;
+    Limb* l = nullptr;
+    size_t n = 0;  // words
+    size_t limbs = 0;
+    Word get(size_t i) const {
+        if (w) return w[i];
+        if (2 * i + 1 < limbs) {
+            Word v;
+            std::memcpy(&v, l + 2 * i, sizeof v);
+            return v;
+        }
+        return l[2 * i];
     }
-    return c;
+    void put(size_t i, Word v) {
+        if (w) w[i] = v;
+        else if (2 * i + 1 < limbs) std::memcpy(l + 2 * i, &v, sizeof v);
+        else l[2 * i] = (Limb)v;  // the product's top half-word is zero
+    }
+    // Adds the 128-bit c at word i; with wrap, what passes the top comes back at 0.
+    void addAt(size_t i, u128 c, bool wrap) {
+        while (c) {
+            if (i == n) {
+                if (!wrap) return;
+                i = 0;
+            }
+            u128 s = (u128)get(i) + (Word)c;
+            put(i, (Word)s);
+            c = (c >> 64) + (s >> 64);
+            ++i;
+        }
+    }
+};
+
+// Runs f(0) and f(1), the first on a second thread when `two` (joined before
+// returning, so callers still see a plain blocking call). Without a thread to
+// be had this thread does both.
+template <class F>
+void both(bool two, F&& f) {
+    std::thread t;
+    if (two) {
+        try {
+            t = std::thread([&] { f(1); });
+        } catch (...) {
+        }
+    }
+    f(0);
+    if (t.joinable()) t.join();
+    else f(1);
 }
 
-// Cyclic convolution of a and b modulo prime j into out (N words, plain residues).
-void convolve(Word* out, Word* tmp, const Word* a, size_t an, const Word* b, size_t bn, size_t N, int j,
-              const Roots& rt) {
-    Prime m = makePrime(j);
-    load(out, a, an, N, m.p);
-    dif(out, N, rt.tw.get(), m.p);
-    if (a == b && an == bn) {
-        for (size_t i = 0; i < N; ++i) out[i] = mont(out[i], out[i], m);
-    } else {
-        load(tmp, b, bn, N, m.p);
-        dif(tmp, N, rt.tw.get(), m.p);
-        for (size_t i = 0; i < N; ++i) out[i] = mont(out[i], tmp[i], m);
+// Residues of the operand reduced below 2p: x < 2^64 < 6p.
+inline Word reduce(Word x, Word p) { return csub(csub(x, 2 * p), 2 * p); }
+
+// Cyclic convolution modulo prime j of length N into x (values below 2p, at
+// negated indices), using y for the second operand's transform.
+void convolve(Word* x, Word* y, const Source& a, const Source& b, bool square, size_t N, int j, const Word* table,
+              bool threads) {
+    const Prime m = makePrime(j);
+    const size_t h = N / 2;
+    const Word ninv = m.p - (m.p - 1) / N;
+    const Word scale = (Word)((u128)m.r2 * ninv % m.p);  // undoes R^-1 twice and the factor N
+    {
+        // load, fused with the first level; the halves of [0, h) run in parallel
+        LevelRoots top(h, m, table);
+        both(threads, [&](int s) {
+            const size_t lo = s ? h / 2 : 0, hi = s ? h : h / 2;
+            for (size_t b0 = lo; b0 < hi; b0 += 4096) {
+                const size_t b1 = std::min(hi, b0 + 4096);
+                for (int op = 0; op < (square ? 1 : 2); ++op) {
+                    Word* v = op ? y : x;
+                    const Source& src = op ? b : a;
+                    for (size_t i = b0; i < b1; ++i) {
+                        v[i] = reduce(src.get(i), m.p);
+                        v[i + h] = reduce(src.get(i + h), m.p);
+                    }
+                    level<true>(v, top, b0, b1, m);
+                }
+            }
+        });
     }
-    dit(out, N, rt.itw.get(), m.p);
-    // undo R^-1 from the pointwise products and the factor N of the inverse
-    Word ninv = m.p - (m.p - 1) / N;
-    Word k = (Word)((u128)m.r2 * ninv % m.p);
-    for (size_t i = 0; i < N; ++i) out[i] = mont(out[i], k, m);
+    both(threads, [&](int s) {
+        Word* xs = x + s * h;
+        Word* ys = y + s * h;
+        dif(xs, h, m, table);
+        if (square) {
+            for (size_t i = 0; i < h; ++i) xs[i] = mont(montLazy(xs[i], xs[i], m), scale, m);
+        } else {
+            dif(ys, h, m, table);
+            for (size_t i = 0; i < h; ++i) xs[i] = mont(montLazy(xs[i], ys[i], m), scale, m);
+        }
+        dit(xs, h, m, table);
+    });
+    LevelRoots top(h, m, table);
+    both(threads, [&](int s) { level<false>(x, top, s ? h / 2 : 0, s ? h : h / 2, m); });
 }
 
 Word modInverse(Word a, Word p) {  // p prime
@@ -201,32 +352,19 @@ Word modInverse(Word a, Word p) {  // p prime
     return r;
 }
 
-} // namespace
-
-namespace {
-
-// Cyclic convolution of length N joined into r: rn words of the plain product,
-// or with wrap the N words of the product modulo B^N - 1.
-void product(Word* r, size_t rn, const Word* a, size_t an, const Word* b, size_t bn, size_t N, bool wrap) {
-    Workspace buf(5 * N);
+// Cyclic convolution of length N (a power of two, at least 2) joined into r:
+// the plain product, or with wrap the product modulo B^N - 1 (then r.n == N).
+void product(Sink r, const Source& a, const Source& b, size_t N, bool wrap) {
+    const bool square = a.same(b);
+    const bool threads = N >= kNttThreadThreshold;
+    const Word* table[3];
+    rootTables(table, N / 2);
+    const size_t bufWords = (square ? 3 : 4) * N;
+    std::unique_ptr<Word[], void (*)(void*)> buf(static_cast<Word*>(kv::AllocateOrThrow(bufWords * sizeof(Word))),
+                                                 std::free);
     Word* res[3] = {buf.get(), buf.get() + N, buf.get() + 2 * N};
-    Word* tmp[2] = {buf.get() + 3 * N, buf.get() + 4 * N};
-    const Roots* rt[3] = {&roots(0, N), &roots(1, N), &roots(2, N)};
-    if (N >= kNttThreadThreshold) {
-        // One prime on the second core; the host thread waits for it before
-        // returning, so callers still see a plain blocking call.
-        std::thread worker;
-        try {
-            worker = std::thread([&] { convolve(res[2], tmp[1], a, an, b, bn, N, 2, *rt[2]); });
-        } catch (...) {  // no thread to be had: the host thread does all three
-        }
-        convolve(res[0], tmp[0], a, an, b, bn, N, 0, *rt[0]);
-        convolve(res[1], tmp[0], a, an, b, bn, N, 1, *rt[1]);
-        if (worker.joinable()) worker.join();
-        else convolve(res[2], tmp[1], a, an, b, bn, N, 2, *rt[2]);
-    } else {
-        for (int j = 0; j < 3; ++j) convolve(res[j], tmp[0], a, an, b, bn, N, j, *rt[j]);
-    }
+    Word* tmp = buf.get() + 3 * N;
+    for (int j = 0; j < 3; ++j) convolve(res[j], tmp, a, b, square, N, j, table[j], threads);
 
     const Word p0 = kP[0], p1 = kP[1], p2 = kP[2];
     Prime m1 = makePrime(1), m2 = makePrime(2);
@@ -238,59 +376,79 @@ void product(Word* r, size_t rn, const Word* a, size_t an, const Word* b, size_t
     u128 p0p1 = (u128)p0 * p1;
     Word P0 = (Word)p0p1, P1 = (Word)(p0p1 >> 64);
 
-    Word c0 = 0, c1 = 0, c2 = 0;
-    if (wrap) rn = N;
-    for (size_t i = 0; i < rn; ++i) {
-        Word x0 = 0, x1 = 0, x2 = 0;
-        if (i < N) {
-            Word r0 = res[0][i], r1 = res[1][i], r2 = res[2][i];
-            Word r0m1 = r0 >= p1 ? r0 - p1 : r0;
-            Word y1 = mont(subm(r1, r0m1, p1), inv01, m1);
-            Word r0m2 = r0 >= p2 ? r0 - p2 : r0;
-            Word y1m2 = y1 >= p2 ? y1 - p2 : y1;
-            Word t = subm(subm(r2, r0m2, p2), mont(y1m2, p0mod2, m2), p2);
-            Word y2 = mont(t, inv012, m2);
-            // x = r0 + p0*y1 + p0*p1*y2
-            u128 s = (u128)p0 * y1 + r0;
-            u128 lo = (u128)P0 * y2;
-            u128 hi = (u128)P1 * y2 + (Word)(lo >> 64);
-            u128 w0 = (u128)(Word)lo + (Word)s;
-            x0 = (Word)w0;
-            u128 w1 = (u128)(Word)hi + (Word)(s >> 64) + (Word)(w0 >> 64);
-            x1 = (Word)w1;
-            x2 = (Word)(hi >> 64) + (Word)(w1 >> 64);
+    // Words [lo, hi) of the product from their residues; returns the carry
+    // out of hi.
+    auto join = [&](size_t lo, size_t hi) -> u128 {
+        Word c0 = 0, c1 = 0;
+        for (size_t i = lo; i < hi; ++i) {
+            Word x0 = 0, x1 = 0, x2 = 0;
+            if (i < N) {
+                const size_t k = (N - i) & (N - 1);
+                Word r0 = csub(res[0][k], p0), r1 = csub(res[1][k], p1), r2 = csub(res[2][k], p2);
+                Word r0m1 = r0 >= p1 ? r0 - p1 : r0;
+                Word y1 = mont(subm(r1, r0m1, p1), inv01, m1);
+                Word r0m2 = r0 >= p2 ? r0 - p2 : r0;
+                Word y1m2 = y1 >= p2 ? y1 - p2 : y1;
+                Word t = subm(subm(r2, r0m2, p2), mont(y1m2, p0mod2, m2), p2);
+                Word y2 = mont(t, inv012, m2);
+                // x = r0 + p0*y1 + p0*p1*y2
+                u128 s = (u128)p0 * y1 + r0;
+                u128 lo2 = (u128)P0 * y2;
+                u128 hi2 = (u128)P1 * y2 + (Word)(lo2 >> 64);
+                u128 w0 = (u128)(Word)lo2 + (Word)s;
+                x0 = (Word)w0;
+                u128 w1 = (u128)(Word)hi2 + (Word)(s >> 64) + (Word)(w0 >> 64);
+                x1 = (Word)w1;
+                x2 = (Word)(hi2 >> 64) + (Word)(w1 >> 64);
+            }
+            u128 s0 = (u128)c0 + x0;
+            u128 s1 = (u128)c1 + x1 + (Word)(s0 >> 64);
+            r.put(i, (Word)s0);
+            c0 = (Word)s1;
+            c1 = x2 + (Word)(s1 >> 64);
         }
-        u128 s0 = (u128)c0 + x0;
-        u128 s1 = (u128)c1 + x1 + (Word)(s0 >> 64);
-        Word s2 = c2 + x2 + (Word)(s1 >> 64);
-        r[i] = (Word)s0;
-        c0 = (Word)s1;
-        c1 = s2;
-        c2 = 0;
-    }
-    if (wrap) {
-        // what overflowed B^N comes back at the bottom
-        Word carry = add_1(r, r, N, c0);
-        carry += add_1(r + 1, r + 1, N - 1, c1);
-        while (carry) carry = add_1(r, r, N, carry);
-    }
+        return (u128)c1 << 64 | c0;
+    };
+    const size_t rn = r.n, mid = rn / 2;
+    u128 carry[2] = {0, 0};
+    both(threads, [&](int s) { carry[s] = s ? join(mid, rn) : join(0, mid); });
+    r.addAt(mid, carry[0], wrap);
+    if (wrap) r.addAt(0, carry[1], true);
 }
 
 } // namespace
 
 size_t ntt_size(size_t n) {
-    size_t N = 1;
+    size_t N = 2;
     while (N < n) N *= 2;
     return N;
 }
 
 void mul_ntt(Word* r, const Word* a, size_t an, const Word* b, size_t bn) {
-    product(r, an + bn, a, an, b, bn, ntt_size(an + bn - 1), false);
+    Source sa, sb;
+    sa.w = a, sa.n = an;
+    sb.w = b, sb.n = bn;
+    Sink out;
+    out.w = r, out.n = an + bn;
+    product(out, sa, sb, ntt_size(an + bn - 1), false);
 }
 
 void mul_ntt_wrap(Word* r, const Word* a, size_t an, const Word* b, size_t bn, size_t N) {
-    product(r, N, a, an, b, bn, N, true);
+    Source sa, sb;
+    sa.w = a, sa.n = an;
+    sb.w = b, sb.n = bn;
+    Sink out;
+    out.w = r, out.n = N;
+    product(out, sa, sb, N, true);
 }
 
+void mul_ntt_limbs(Limb* r, const Limb* a, size_t an, const Limb* b, size_t bn) {
+    Source sa, sb;
+    sa.l = a, sa.limbs = an, sa.n = (an + 1) / 2;
+    sb.l = b, sb.limbs = bn, sb.n = (bn + 1) / 2;
+    Sink out;
+    out.l = r, out.limbs = an + bn, out.n = (an + bn + 1) / 2;
+    product(out, sa, sb, ntt_size(sa.n + sb.n - 1), false);
+}
 
 } // namespace kv::limbs::w64

@@ -20,21 +20,37 @@ using w64::Workspace;
 constexpr Word kTen19 = 10000000000000000000ull;
 constexpr size_t kChunk = 19;
 
-// pows[k] = 10^(19 * 2^k); kept for the next conversion.
-const List<Word>& power(size_t k) {
-    static List<List<Word>> pows;
-    if (pows.empty()) pows.push_back({kTen19});
+// 10^(19 * 2^k) = w B^zeros: the power's factor 2^(19 * 2^k) leaves about
+// three in ten of its low words zero, and products and quotients by w alone
+// are that much shorter.
+struct Power {
+    List<Word> w;
+    size_t zeros = 0;
+    size_t size() const { return w.size() + zeros; }
+};
+
+// Kept for the next conversion; room for every k a size can reach, so a
+// reference stays valid while larger powers are added.
+const Power& power(size_t k) {
+    static List<Power> pows = [] {
+        List<Power> p;
+        p.reserve(64);
+        p.push_back({List<Word>{kTen19}, 0});
+        return p;
+    }();
     while (pows.size() <= k) {
-        const auto& p = pows.back();
-        List<Word> sq(2 * p.size());
-        w64::sqr(sq.data(), p.data(), p.size());
-        sq.resize(w64::normalizedSize(sq.data(), sq.size()));
-        pows.push_back(std::move(sq));
+        const Power& p = pows.back();
+        List<Word> sq(2 * p.w.size());
+        w64::sqr(sq.data(), p.w.data(), p.w.size());
+        size_t n = w64::normalizedSize(sq.data(), sq.size()), t = 0;
+        while (sq[t] == 0) ++t;
+        Power next{List<Word>(sq.begin() + t, sq.begin() + n), 2 * p.zeros + t};
+        pows.push_back(std::move(next));
     }
     return pows[k];
 }
 
-// A large power shifted to its normalized form with its reciprocal: every
+// A large power's w shifted to its normalized form with its reciprocal: every
 // conversion divides by the same few powers, so the reciprocal is paid once.
 struct Divisor {
     List<Word> d, v;
@@ -46,7 +62,7 @@ const Divisor& divisor(size_t k) {
     if (cache.size() <= k) cache.resize(k + 1);
     Divisor& c = cache[k];
     if (c.d.empty()) {
-        const auto& p = power(k);
+        const auto& p = power(k).w;
         c.shift = unsigned(__builtin_clzll(p.back()));
         c.d.resize(p.size());
         if (c.shift) w64::lshift(c.d.data(), p.data(), p.size(), c.shift);
@@ -60,11 +76,46 @@ const Divisor& divisor(size_t k) {
 // Upper bound of the words of a number of len decimal digits.
 size_t wordsForDigits(size_t len) { return len * 3322 / 64000 + 3; }
 
-void writeChunk(char* out, Word v, size_t digits) {
-    for (size_t i = digits; i-- > 0;) {
-        out[i] = char('0' + v % 10);
-        v /= 10;
+using u128 = unsigned __int128;
+
+// floor((B^2 - 1) / 10^19) - B: 10^19 has its top bit set, so a word of the
+// quotient by it costs two products instead of a hardware divide.
+constexpr Word kTen19Inverse = Word((((u128)~kTen19 << 64) | ~Word(0)) / kTen19);
+
+// x := x / 10^19 over n words, returning the remainder (Moller and Granlund's
+// division by an invariant normalized word).
+Word divTen19(Word* x, size_t n) {
+    Word r = 0;
+    for (size_t i = n; i-- > 0;) {
+        u128 q = (u128)kTen19Inverse * r + ((u128)r << 64 | x[i]);
+        Word q1 = (Word)(q >> 64) + 1, q0 = (Word)q;
+        Word rem = x[i] - q1 * kTen19;
+        if (rem > q0) {
+            --q1;
+            rem += kTen19;
+        }
+        if (rem >= kTen19) {
+            ++q1;
+            rem -= kTen19;
+        }
+        x[i] = q1;
+        r = rem;
     }
+    return r;
+}
+
+constexpr char kPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+void writeChunk(char* out, Word v, size_t digits) {
+    size_t i = digits;
+    for (; i >= 2; i -= 2) {
+        std::memcpy(out + i - 2, kPairs + 2 * (v % 100), 2);
+        v /= 100;
+    }
+    if (i) out[0] = char('0' + v % 10);
 }
 
 // Exactly width digits of x (x < 10^width), leading zeros included.
@@ -84,7 +135,7 @@ void toDec(char* out, const Word* x, size_t xn, size_t width) {
         copyBytes(t, x, xn * sizeof(Word));
         size_t pos = width;
         while (xn > 0) {
-            Word rem = w64::divrem_1(t, t, xn, kTen19);
+            Word rem = divTen19(t, xn);
             xn = w64::normalizedSize(t, xn);
             size_t take = pos < kChunk ? pos : kChunk;
             writeChunk(out + pos - take, rem, take);
@@ -93,27 +144,32 @@ void toDec(char* out, const Word* x, size_t xn, size_t width) {
         fillBytes(out, '0', pos);
         return;
     }
-    size_t pn = p.size(), qn = xn - pn + 2;
+    // x = q p + r with p = w B^z: q and r B^-z from x B^-z by w, then x's low
+    // z words under r
+    size_t pn = p.size(), z = p.zeros, wn = p.w.size(), qn = xn - pn + 2;
     Workspace w(qn + pn + xn + 1);
     Word* q = w.get();
     Word* r = q + qn;
-    if (pn >= w64::kRadixReciprocalWords) {
+    const Word* xh = x + z;
+    size_t xhn = xn - z;
+    if (wn >= w64::kRadixReciprocalWords) {
         const Divisor& dv = divisor(k);
         Word* xs = r + pn;
-        size_t sn = xn;
+        size_t sn = xhn;
         if (dv.shift) {
-            xs[xn] = w64::lshift(xs, x, xn, dv.shift);
-            sn += xs[xn] != 0;
+            xs[xhn] = w64::lshift(xs, xh, xhn, dv.shift);
+            sn += xs[xhn] != 0;
         } else {
-            copyBytes(xs, x, xn * sizeof(Word));
+            copyBytes(xs, xh, xhn * sizeof(Word));
         }
-        w64::divrem_reciprocal(q, r, xs, sn, dv.d.data(), pn, dv.v.data());
-        if (dv.shift) w64::rshift(r, r, pn, dv.shift);
-        qn = sn - pn + 1;
+        w64::divrem_reciprocal(q, r + z, xs, sn, dv.d.data(), wn, dv.v.data());
+        if (dv.shift) w64::rshift(r + z, r + z, wn, dv.shift);
+        qn = sn - wn + 1;
     } else {
-        qn = xn - pn + 1;
-        w64::divrem(q, r, x, xn, p.data(), pn);
+        qn = xhn - wn + 1;
+        w64::divrem(q, r + z, xh, xhn, p.w.data(), wn);
     }
+    copyBytes(r, x, z * sizeof(Word));
     toDec(out, q, qn, width - L);
     toDec(out + width - L, r, pn, L);
 }
@@ -157,8 +213,11 @@ size_t fromDec(Word* r, const char* s, size_t len) {
         copyBytes(r, lo, ln * sizeof(Word));
         return ln;
     }
-    if (hn >= pn) w64::mul(r, hi, hn, p.data(), pn);
-    else w64::mul(r, p.data(), pn, hi, hn);
+    // hi p = hi w B^z
+    size_t z = p.zeros, wn = p.w.size();
+    fillBytes(r, 0, z * sizeof(Word));
+    if (hn >= wn) w64::mul(r + z, hi, hn, p.w.data(), wn);
+    else w64::mul(r + z, p.w.data(), wn, hi, hn);
     if (ln) {
         if (rn < ln) {  // cannot happen for hi > 0, kept for safety of the add below
             fillBytes(r + rn, 0, (ln - rn) * sizeof(Word));

@@ -5,7 +5,7 @@
 namespace kv::plugin {
 namespace {
 
-const RecordRelease<BigInteger, ReleaseInteger> releaseBigInteger;
+const RecordRelease<BigInteger, RecycleInteger> releaseBigInteger;
 
 void Construct(void* self) {
     if (!self) return;

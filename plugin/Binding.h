@@ -42,6 +42,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "integer/BigInteger.h"
@@ -168,12 +169,22 @@ template <class F> bool guarded(F&& compute) {
 // Frees what the record of an object about to be dropped holds.
 void releaseRecord(Cls c, void* object);
 
+// A loop such as s = s + x makes one BigInteger result and drops one per
+// step. The limbs of a dropped one are kept (a few small buffers) and given
+// to the next result make() creates, which core operations reuse as they
+// reuse any destination, sparing an allocation and a release per step.
+// RecycleInteger is BigInteger's destructor; SeedInteger fills a zero record
+// with a kept buffer (its value stays 0).
+void RecycleInteger(BigInteger& r);
+void SeedInteger(BigInteger& r);
+
 // Creates the result object of T's class and computes into its record:
 //   return make<BigInteger>([&](BigInteger& r) { CopyInteger(r, rec<BigInteger>(x)); });
 // A computation that runs out of room gives nil (see guarded).
 template <class T, class F> void* make(F&& compute) {
     void* obj = newObject(classOf<T>);
     if (!obj) return nullptr;
+    if constexpr (std::is_same_v<T, BigInteger>) SeedInteger(rec<T>(obj));
     if (guarded([&] { compute(rec<T>(obj)); })) return obj;
     releaseRecord(classOf<T>, obj);
     return nullptr;

@@ -31,7 +31,9 @@ constexpr ClassRecord exceptionClass(const char* name) {
     return r;
 }
 
-ClassRecord gRecords[kClassCount] = {
+} // namespace
+
+ClassRecord gClassRecords[kClassCount] = {
     valueClass("BigInteger", sizeof(BigInteger)),
     valueClass("BigFloat", sizeof(FloatLayout)),
     valueClass("BigComplex", sizeof(ComplexLayout)),
@@ -48,11 +50,5 @@ ClassRecord gRecords[kClassCount] = {
     exceptionClass("kvOverflowOrNegativeException"),
     exceptionClass("kvPrecisionNotMetException"),
 };
-
-} // namespace
-
-ClassRecord& ClassRecordOf(Cls c) { return gRecords[static_cast<int>(c)]; }
-
-const char* ClassName(Cls c) { return gRecords[static_cast<int>(c)].name; }
 
 } // namespace kv::plugin

@@ -52,8 +52,10 @@ static_assert(sizeof(ClassRecord) == 32 * sizeof(void*));
 static_assert(offsetof(ClassRecord, methods) == 9 * sizeof(void*));
 static_assert(offsetof(ClassRecord, flags) == 20 * sizeof(void*));
 
-ClassRecord& ClassRecordOf(Cls c);
-const char* ClassName(Cls c);
+// Read on every call (instance data offsets), so reached without a call.
+extern ClassRecord gClassRecords[kClassCount];
+inline ClassRecord& ClassRecordOf(Cls c) { return gClassRecords[static_cast<int>(c)]; }
+inline const char* ClassName(Cls c) { return gClassRecords[static_cast<int>(c)].name; }
 
 // Instance data of an object of class c (null object: null record).
 inline void* RecordData(Cls c, void* object) {

@@ -68,7 +68,8 @@ std::vector<size_t> sizesAround(std::initializer_list<size_t> ts) {
 TEST(FastMul, DispatcherMatchesGmpAcrossCrossovers) {
     std::mt19937_64 rng(1);
     auto sizes = sizesAround({w::kKaratsubaThreshold, w::kSqrKaratsubaThreshold, w::kToom3Threshold,
-                              w::kSqrToom3Threshold, 2 * w::kToom3Threshold + 1});
+                              w::kSqrToom3Threshold, 2 * w::kToom3Threshold + 1, w::kToom4Threshold,
+                              w::kSqrToom4Threshold, 4 * w::kToom4Threshold + 3});
     for (size_t an : sizes)
         for (size_t bn : {an, an - an / 3, an / 2 + 1, an / 3 + 1, size_t(1)})
             if (bn >= 1 && bn <= an)
@@ -79,10 +80,11 @@ TEST(FastMul, EachMethodAloneMatchesGmp) {
     std::mt19937_64 rng(2);
     const std::pair<const char*, MulFn> methods[] = {
         {"basecase", w::mul_basecase}, {"karatsuba", w::mul_karatsuba},
-        {"toom3", w::mul_toom3},       {"ntt", w::mul_ntt}};
+        {"toom3", w::mul_toom3},       {"toom4", w::mul_toom4},
+        {"ntt", w::mul_ntt}};
     for (auto& [name, f] : methods) {
         SCOPED_TRACE(name);
-        for (size_t an : {3, 4, 9, 17, 40, 99, 300, 301})
+        for (size_t an : {3, 4, 9, 17, 40, 99, 300, 301, 302, 303})
             for (size_t bn : {an, an - 1, (an + 1) / 2 + 1, size_t(3)})
                 if (bn <= an && bn >= 3)
                     for (Pattern p : {Random, AllOnes}) checkMul(f, an, bn, p, rng);
@@ -91,7 +93,7 @@ TEST(FastMul, EachMethodAloneMatchesGmp) {
 
 TEST(FastMul, SquaresMatchGmp) {
     std::mt19937_64 rng(3);
-    auto sizes = sizesAround({w::kSqrKaratsubaThreshold, w::kSqrToom3Threshold});
+    auto sizes = sizesAround({w::kSqrKaratsubaThreshold, w::kSqrToom3Threshold, w::kSqrToom4Threshold});
     sizes.push_back(700);
     for (size_t n : sizes)
         for (Pattern p : {Random, AllOnes, PowerOfTwo}) {
@@ -127,9 +129,11 @@ TEST(FastMul, TransformSizesAndVeryUnbalanced) {
 
 TEST(FastMul, WrappedProductIsTheProductModuloBaseToTheNMinusOne) {
     std::mt19937_64 rng(14);
-    for (size_t N : {size_t(8), size_t(1024)})
+    // 2^17 has a level above the cached roots and runs on two threads
+    for (size_t N : {size_t(8), size_t(1024), size_t(1) << 17})
         for (auto [an, bn] : {std::pair<size_t, size_t>{N, N}, {N, N / 2 + 1}, {N - 1, 3}})
             for (Pattern p : {Random, AllOnes}) {
+                if (N > 1024 && (p == AllOnes || bn == 3)) continue;
                 Vec a = make(an, p, rng), b = make(bn, p, rng);
                 Vec r(N);
                 w::mul_ntt_wrap(r.data(), a.data(), an, b.data(), bn, N);
@@ -149,8 +153,12 @@ TEST(FastMul, WrappedProductIsTheProductModuloBaseToTheNMinusOne) {
 
 TEST(FastMul, LimbEntryPointsHandleOddLengths) {
     std::mt19937 rng(5);
-    for (size_t an : {1, 2, 3, 47, 48, 49, 301, 1001})
+    // the transform reads and writes limbs itself: odd spans past its
+    // threshold, and past the cached roots
+    const size_t ntt = 2 * w::kNttThreshold + 1, huge = 270001;
+    for (size_t an : {size_t(1), size_t(2), size_t(3), size_t(47), size_t(48), size_t(49), size_t(301), size_t(1001), ntt, huge})
         for (size_t bn : {size_t(1), an / 2 + 1, an}) {
+            if (an == huge && bn != an) continue;
             std::vector<kv::limbs::Limb> a(an), b(bn), r(an + bn);
             for (auto& x : a) x = rng();
             for (auto& x : b) x = rng();
@@ -225,9 +233,10 @@ TEST(FastDiv, EveryMethodMatchesGmpOnAllShapes) {
 
 TEST(FastDiv, ReciprocalDivisionOnLongDivisors) {
     std::mt19937_64 rng(7);
-    // 2 * 96 - 1 and 2 * 96 are the first sizes whose reciprocal is built by
-    // Newton steps (odd and even halves), 1500 takes several steps, and past
-    // the transform threshold the remainder comes from a wrapped product
+    // the reciprocal is of the divisor's top half (or third, ...): from 192
+    // words it is built by Newton steps (odd and even halves), 1500 takes
+    // several steps, and past twice the transform threshold the remainder
+    // comes from a wrapped product
     std::vector<size_t> sizes = {4, 191, 192, 1500, w::kNttThreshold + 1};
     for (size_t dn : sizes)
         for (size_t qn : {size_t(0), size_t(5), dn / 2, dn - 3, dn, dn + 7, 2 * dn + 1})
@@ -236,10 +245,35 @@ TEST(FastDiv, ReciprocalDivisionOnLongDivisors) {
                 Vec a = make(dn + qn, kind == 2 ? AllOnes : Random, rng);
                 checkDiv(w::divrem_newton, a, d);
             }
+    const size_t wrapped = 2 * w::kNttThreshold + 5;
+    checkDiv(w::divrem_newton, make(2 * wrapped, AllOnes, rng), hardDivisor(wrapped, 1, rng));
 #ifndef KV_SANITIZE_BUILD
     for (size_t dn : {w::kDivNewtonThreshold - 1, w::kDivNewtonThreshold})
         for (size_t qn : {size_t(3), dn - 1, dn + 1}) checkDiv(w::divrem, make(dn + qn, Random, rng), make(dn, Random, rng));
+    checkDiv(w::divrem, make(2 * wrapped, Random, rng), hardDivisor(wrapped, 0, rng));
+    checkDiv(w::divrem, make(3 * wrapped + 1, AllOnes, rng), hardDivisor(wrapped, 2, rng));
 #endif
+}
+
+TEST(FastDiv, ReciprocalIsWithinAFewUnits) {
+    // v against floor((B^2n - 1) / d); from twice the transform threshold the
+    // Newton step takes its product modulo B^M - 1
+    std::mt19937_64 rng(9);
+    for (size_t n : {size_t(95), size_t(96), size_t(97), size_t(1500), 2 * w::kNttThreshold + 3})
+        for (int kind = 0; kind < 3; ++kind) {
+            Vec d = hardDivisor(n, kind, rng);
+            d[n - 1] |= Word(1) << 63;
+            Vec v(n + 1), num(2 * n + 1, ~Word(0)), exact(n + 2), rem(n);
+            num[2 * n] = 0;
+            w::reciprocal(v.data(), d.data(), n);
+            mpn_tdiv_qr(exact.data(), rem.data(), 0, num.data(), 2 * n, d.data(), n);
+            exact.resize(n + 1);
+            Vec diff(n + 1);
+            if (mpn_cmp(v.data(), exact.data(), n + 1) >= 0) mpn_sub_n(diff.data(), v.data(), exact.data(), n + 1);
+            else mpn_sub_n(diff.data(), exact.data(), v.data(), n + 1);
+            EXPECT_TRUE(std::all_of(diff.begin() + 1, diff.end(), [](Word x) { return x == 0; }) && diff[0] <= 4)
+                << "n=" << n << " kind " << kind << " off by " << diff[0];
+        }
 }
 
 TEST(FastDiv, QuotientWordsAllOnes) {
@@ -412,8 +446,9 @@ TEST(FastRoots, SquareAndNthRootsMatchGmp) {
                 ASSERT_EQ(t, root.limbs()) << "root " << k << " n=" << n;
             }
         }
-    // perfect squares and their neighbours, where the last correction decides
-    for (size_t n : {3, 9, 40, 1000}) {
+    // perfect squares and their neighbours, where the last correction decides;
+    // from a root of 2 kDivNewtonThreshold words its top step divides by Newton
+    for (size_t n : {size_t(3), size_t(9), size_t(40), size_t(1000), 4 * kv::limbs::w64::kDivNewtonThreshold + 5}) {
         Mpz r(randomLimbs(n, Random, rng)), sq;
         mpz_mul(sq.v, r.v, r.v);
         for (int delta : {-1, 0, 1}) {

@@ -1,0 +1,262 @@
+// Division by a Newton reciprocal, for long divisors. The reciprocal of the
+// divisor's top k words doubles its words per Newton step; each block of k
+// quotient words then costs a k by k product for the estimate and a product
+// of the estimate with the divisor for the remainder. Near a reciprocal and a
+// remainder both products have a known top, so they are taken modulo B^M - 1
+// with M just above the divisor's length whenever that transform is shorter
+// than the full product's. Exact correction steps end every block, so the
+// quotient and remainder are those of long division whatever the estimates.
+#include "integer/Limbs.h"
+#include "integer/Thresholds.h"
+
+namespace kv::limbs::w64 {
+
+namespace {
+
+constexpr Word kSign = Word(1) << 63;
+
+// M for a product of an by bn words whose value is wanted only modulo
+// B^M - 1, M >= need; 0 when the full product is as cheap.
+size_t wrapLength(size_t an, size_t bn, size_t need) {
+    if (an < kNttThreshold || bn < kNttThreshold) return 0;
+    size_t M = ntt_size(need);
+    return M < ntt_size(an + bn - 1) ? M : 0;
+}
+
+// x (xn words) folded into M words modulo B^M - 1, into r (M words).
+void foldInto(Word* r, const Word* x, size_t xn, size_t M) {
+    if (xn <= M) {
+        copyBytes(r, x, xn * sizeof(Word));
+        fillBytes(r + xn, 0, (M - xn) * sizeof(Word));
+        return;
+    }
+    copyBytes(r, x, M * sizeof(Word));
+    for (size_t i = M; i < xn; i += M) {
+        size_t len = xn - i < M ? xn - i : M;
+        Word c = add(r, r, M, x + i, len);
+        while (c) c = add_1(r, r, M, c);
+    }
+}
+
+// v (n+1 words) within a few units of B^(2n)/d for the normalized d of n words.
+void invert(Word* v, const Word* d, size_t n) {
+    if (n < 2 * kDivDcThreshold) {
+        Workspace w(2 * n);
+        Word* np = w.get();
+        for (size_t i = 0; i < 2 * n; ++i) np[i] = ~Word(0);
+        v[n] = divqr_dc(v, np, 2 * n, d, n);
+        return;
+    }
+    // one guard word: from exactly half the precision the step would square
+    // the error of the half-size reciprocal, and errors would grow per level
+    size_t h = n / 2 + 1;
+    size_t M = wrapLength(n, h + 1, n + 2);
+    size_t pn = M ? M : n + h + 1;
+    Workspace w((h + 1) + pn + (2 * n + 4));
+    Word* vh = w.get();
+    Word* p = vh + (h + 1);
+    Word* c = p + pn;
+    invert(vh, d + n - h, h);
+    // e = B^(n+h) - d*vh is below a few B^n in size, so its sign and
+    // magnitude follow from d*vh modulo B^M - 1 for M > n + 1
+    bool negative;
+    if (M) {
+        mul_ntt_wrap(p, d, n, vh, h + 1, M);
+        // p := B^(n+h) - p modulo B^M - 1; B^(n+h) is B^j there
+        size_t j = n + h >= M ? n + h - M : n + h;
+        for (size_t i = 0; i < M; ++i) p[i] = ~p[i];
+        Word cy = add_1(p + j, p + j, M - j, 1);
+        while (cy) cy = add_1(p, p, M, cy);
+        negative = (p[M - 1] & kSign) != 0;
+        if (negative)
+            for (size_t i = 0; i < M; ++i) p[i] = ~p[i];
+    } else {
+        mul(p, d, n, vh, h + 1);
+        negative = p[n + h] != 0;
+        if (negative) {
+            p[n + h] -= 1;
+        } else {
+            for (size_t i = 0; i < n + h; ++i) p[i] = ~p[i];
+            add_1(p, p, n + h, 1);
+        }
+    }
+    size_t en = normalizedSize(p, pn);
+    // v = vh B^(n-h) + vh*e / B^(2h); the lowest h-1 words of e cannot reach the result
+    fillBytes(v, 0, (n - h) * sizeof(Word));
+    copyBytes(v + n - h, vh, (h + 1) * sizeof(Word));
+    if (en <= h - 1) return;
+    const Word* et = p + (h - 1);
+    size_t etn = en - (h - 1);
+    if (etn <= h + 1) mul(c, vh, h + 1, et, etn);
+    else mul(c, et, etn, vh, h + 1);
+    size_t cn = normalizedSize(c, etn + h + 1);
+    if (cn <= h + 1) return;
+    const Word* corr = c + h + 1;
+    size_t corrn = cn - (h + 1);
+    if (corrn > n + 1) corrn = n + 1;
+    if (negative) sub(v, v, n + 1, corr, corrn);
+    else add(v, v, n + 1, corr, corrn);
+}
+
+// Scratch words one block needs.
+size_t blockScratch(size_t dn, size_t k) {
+    size_t M = wrapLength(dn, k, dn + 2);
+    return 2 * k + 1 + (M ? 2 * M : dn + k);
+}
+
+// One block of k quotient words: np[0..dn+k) by dp (dn words), the top dn
+// words of np below dp, with v (k+1 words) the reciprocal of dp's top k
+// words. Quotient to qp (k words), remainder to np[0..dn), np[dn..dn+k) zeroed.
+void reciprocalBlock(Word* qp, Word* np, const Word* dp, size_t dn, const Word* v, size_t k, Word* tp) {
+    // estimate: the top k words of np times v, over B^k; v = v[k] B^k + the rest
+    const Word* top = np + dn;
+    mul(tp, top, k, v, k);
+    tp[2 * k] = addmul_1(tp + k, top, k, v[k]);
+    if (tp[2 * k]) {
+        for (size_t i = 0; i < k; ++i) qp[i] = ~Word(0);
+    } else {
+        copyBytes(qp, tp + k, k * sizeof(Word));
+    }
+    size_t M = wrapLength(dn, k, dn + 2);
+    if (M) {
+        // np - q d lies within a few d of zero, so its value modulo B^M - 1
+        // for M > dn + 1 determines it; a set top bit marks a negative one
+        Word* x = tp + 2 * k + 1;
+        Word* y = x + M;
+        mul_ntt_wrap(y, dp, dn, qp, k, M);
+        foldInto(x, np, dn + k, M);
+        if (sub_n(x, x, y, M)) sub_1(x, x, M, 1);
+        if (x[M - 1] & kSign) add_1(x, x, M, 1);
+        while (x[M - 1] & kSign) {
+            sub_1(qp, qp, k, 1);
+            add(x, x, M, dp, dn);
+        }
+        while (normalizedSize(x + dn, M - dn) != 0 || cmp(x, dp, dn) >= 0) {
+            add_1(qp, qp, k, 1);
+            sub(x, x, M, dp, dn);
+        }
+        copyBytes(np, x, dn * sizeof(Word));
+        fillBytes(np + dn, 0, k * sizeof(Word));
+        return;
+    }
+    Word* prod = tp + 2 * k + 1;
+    mul(prod, dp, dn, qp, k);
+    Word cy = sub_n(np, np, prod, dn + k);
+    while (cy) {
+        sub_1(qp, qp, k, 1);
+        Word c = add_n(np, np, dp, dn);
+        if (add_1(np + dn, np + dn, k, c)) cy = 0;
+    }
+    while (normalizedSize(np + dn, k) != 0 || cmp(np, dp, dn) >= 0) {
+        add_1(qp, qp, k, 1);
+        Word b = sub_n(np, np, dp, dn);
+        sub_1(np + dn, np + dn, k, b);
+    }
+}
+
+// The quotient words of np[0..qn+dn) by dp, k words at a time with v the
+// reciprocal of dp's top k words; the top dn words of np are below dp. A
+// first, shorter block of j words takes the top j + 1 words of v as the
+// reciprocal of dp's top j words: within a few units of it, which the
+// corrections absorb.
+void blocksWithReciprocal(Word* qp, Word* np, size_t qn, const Word* dp, size_t dn, const Word* v, size_t k) {
+    Workspace w(blockScratch(dn, k));
+    Word* tp = w.get();
+    size_t j = qn % k ? qn % k : k;
+    size_t i = qn - j;
+    reciprocalBlock(qp + i, np + i, dp, dn, v + (k - j), j, tp);
+    while (i > 0) {
+        i -= k;
+        reciprocalBlock(qp + i, np + i, dp, dn, v, k, tp);
+    }
+}
+
+Word newtonDivQr(Word* qp, Word* np, size_t nn, const Word* dp, size_t dn);
+
+// Quotient of fewer words than the divisor: divide the top words only, then
+// correct with the whole divisor.
+void newtonShortQuotient(Word* qp, Word* np, size_t nn, const Word* dp, size_t dn) {
+    size_t qn = nn - dn;
+    size_t t = qn + 2;
+    // padded top: 2t words, the top t - qn of them zero
+    Workspace w(2 * t + t + (nn + 1));
+    Word* top = w.get();
+    Word* q = top + 2 * t;
+    Word* prod = q + t;
+    fillBytes(top, 0, 2 * t * sizeof(Word));
+    copyBytes(top, np + nn - (qn + t), (qn + t) * sizeof(Word));
+    if (t < kDivNewtonThreshold) divqr_dc(q, top, 2 * t, dp + dn - t, t);
+    else newtonDivQr(q, top, 2 * t, dp + dn - t, t);
+    // q has t words; anything at or above B^qn is an over-estimate
+    if (normalizedSize(q + qn, t - qn) != 0)
+        for (size_t i = 0; i < qn; ++i) q[i] = ~Word(0);
+    copyBytes(qp, q, qn * sizeof(Word));
+    size_t qs = normalizedSize(qp, qn);
+    Word cy = 0;
+    if (qs) {
+        mul(prod, dp, dn, qp, qs);
+        fillBytes(prod + dn + qs, 0, (nn - dn - qs) * sizeof(Word));
+        cy = sub_n(np, np, prod, nn);
+    }
+    while (cy) {
+        sub_1(qp, qp, qn, 1);
+        Word c = add_n(np, np, dp, dn);
+        if (add_1(np + dn, np + dn, nn - dn, c)) cy = 0;
+    }
+    while (normalizedSize(np + dn, nn - dn) != 0 || cmp(np, dp, dn) >= 0) {
+        add_1(qp, qp, qn, 1);
+        Word b = sub_n(np, np, dp, dn);
+        sub_1(np + dn, np + dn, nn - dn, b);
+    }
+}
+
+// Words per block for qn quotient words by dn: as many equal blocks as the
+// quotient has divisor lengths, but at least two, since a reciprocal of half
+// the words costs about half as much and two half blocks cost about one
+// whole one.
+size_t blockWords(size_t qn, size_t dn) {
+    size_t b = (qn + dn - 1) / dn;
+    if (b < 2) b = 2;
+    size_t k = (qn + b - 1) / b;
+    return k < 2 ? 2 : k;
+}
+
+Word newtonDivQr(Word* qp, Word* np, size_t nn, const Word* dp, size_t dn) {
+    size_t qn = nn - dn;
+    Word qh = cmp(np + qn, dp, dn) >= 0;
+    if (qh) sub_n(np + qn, np + qn, dp, dn);
+    if (qn == 0) return qh;
+    if (qn + 2 < dn) {
+        newtonShortQuotient(qp, np, nn, dp, dn);
+        return qh;
+    }
+    size_t k = blockWords(qn, dn);
+    if (k > dn) k = dn;
+    Workspace w(k + 1);
+    invert(w.get(), dp + dn - k, k);
+    blocksWithReciprocal(qp, np, qn, dp, dn, w.get(), k);
+    return qh;
+}
+
+} // namespace
+
+Word divqr_newton(Word* qp, Word* np, size_t nn, const Word* dp, size_t dn) {
+    if (dn < 4) return divqr_dc(qp, np, nn, dp, dn);
+    return newtonDivQr(qp, np, nn, dp, dn);
+}
+
+void reciprocal(Word* v, const Word* d, size_t n) { invert(v, d, n); }
+
+void divrem_reciprocal(Word* q, Word* r, const Word* a, size_t an, const Word* d, size_t dn, const Word* v) {
+    Workspace w(an);
+    Word* np = w.get();
+    copyBytes(np, a, an * sizeof(Word));
+    size_t qn = an - dn;
+    Word qh = cmp(np + qn, d, dn) >= 0;
+    if (qh) sub_n(np + qn, np + qn, d, dn);
+    q[qn] = qh;
+    if (qn) blocksWithReciprocal(q, np, qn, d, dn, v, dn);
+    copyBytes(r, np, dn * sizeof(Word));
+}
+
+} // namespace kv::limbs::w64
