@@ -315,11 +315,20 @@ bool exactWordStep(Num& A, Num& B, std::int64_t s, Rows& rows, WordScratch& w) {
     return true;
 }
 
-// num / den for 0 < den <= num < 2^63; most quotients are small.
+// num / den for 0 < den <= num < 2^63; most quotients are small. A hardware
+// division costs as much as a dozen steps, so the rest (a third of the steps)
+// take the quotient of the doubles, off by at most one below 2^50.
 std::int64_t smallQuotient(std::int64_t num, std::int64_t den) {
-    if ((num >> 2) >= den) return num / den;
-    std::int64_t q = 1;
-    for (num -= den; num >= den; num -= den) ++q;
+    if ((num >> 2) < den) {
+        std::int64_t q = 1;
+        for (num -= den; num >= den; num -= den) ++q;
+        return q;
+    }
+    if ((num >> 50) >= den) return num / den;
+    auto q = static_cast<std::int64_t>(static_cast<double>(num) / static_cast<double>(den));
+    std::int64_t r = num - q * den;
+    for (; r < 0; r += den) --q;
+    for (; r >= den; r -= den) ++q;
     return q;
 }
 
