@@ -3,7 +3,7 @@
 // constants (pi, ln 2) are cached on both sides before timing, so each row is
 // the function's own cost.
 //
-// usage: bench_float_functions [maxDigits]   (default 1000000)
+// usage: bench_float_functions [maxDigits [minDigits]]   (default 1000000, 100)
 #include <mpfr.h>
 
 #include <cstdio>
@@ -43,6 +43,7 @@ struct Function {
 
 int main(int argc, char** argv) {
     const int maxDigits = argc > 1 ? std::atoi(argv[1]) : 1000000;
+    const int minDigits = argc > 2 ? std::atoi(argv[2]) : 100;
     const Function functions[] = {{"exp", kv::FloatExp, mpfr_exp},
                                   {"log", kv::FloatLog, mpfr_log},
                                   {"sin", kv::FloatSin, mpfr_sin},
@@ -50,7 +51,7 @@ int main(int argc, char** argv) {
                                   {"atan", kv::FloatAtan, mpfr_atan}};
     std::printf("| op   |  digits |     kvmath |       MPFR |  ratio |\n");
     std::printf("|------|---------|------------|------------|--------|\n");
-    for (int digits = 100; digits <= maxDigits; digits *= 10) {
+    for (int digits = minDigits; digits <= maxDigits; digits *= 10) {
         kv::SetPrecision(digits);
         const mpfr_prec_t bits = 32 * kv::precisionWords;  // the same mantissa width
         const std::string text = argumentText(digits);

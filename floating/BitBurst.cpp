@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "floating/BinarySplit.h"
 #include "floating/Elementary.h"
 #include "floating/FloatToolkit.h"
 #include "integer/Integer.h"
@@ -29,12 +30,6 @@ namespace kv {
 namespace {
 
 constexpr std::int64_t kFixedGuardBits = 32;
-
-Integer FromInt64(std::int64_t v) {
-    Integer r;
-    SetFromInt64(r.record(), v);
-    return r;
-}
 
 std::int64_t BitLength(const Integer& v) {
     const BigInteger& r = v.record();
@@ -69,29 +64,23 @@ void FloatFromFixed(BigFloat& out, const Integer& v, std::int64_t n) {
 
 Integer PowerOfTwo(std::int64_t n) { return Integer(1).shiftLeft(static_cast<std::int32_t>(n)); }
 
-// Binary splitting of sum_{k=a}^{b-1} prod_{j=a}^{k} p_j / q_j with
-// p_j = c(j) X and q_j = d(j) 2^shift (c, d small): P = prod p_j,
-// Q = prod d(j), T = the sum times Q 2^(shift (b - a)).
-struct Hyper {
-    Integer P, Q, T;
-};
-
+// The sums of sum_{k=a}^{b-1} prod_{j=a}^{k} p_j / q_j with p_j = c(j) X and
+// q_j = d(j) 2^shift (c, d small): T / (Q 2^(shift (b - a))).
 template <class C, class D>
-void SplitHyper(Hyper& out, std::int64_t a, std::int64_t b, const Integer& X, std::int64_t shift, C c, D d,
-                bool wantP) {
-    if (b - a == 1) {
-        out.P = X * FromInt64(c(a));
-        out.Q = FromInt64(d(a));
-        out.T = out.P;
-        return;
-    }
-    const std::int64_t m = a + (b - a) / 2;
-    Hyper right;
-    SplitHyper(out, a, m, X, shift, c, d, true);
-    SplitHyper(right, m, b, X, shift, c, d, wantP);
-    out.T = Shifted(out.T * right.Q, shift * (b - m)) + out.P * right.T;
-    out.Q *= right.Q;
-    if (wantP) out.P *= right.P;
+void SplitHyper(Integer& T, Integer& Q, std::int64_t a, std::int64_t b, const Integer& X, std::int64_t shift, C c,
+                D d) {
+    SplitSums sums;
+    SplitSeries<false>(
+        sums, a, b,
+        [&](std::int64_t k, BigInteger& Pk, BigInteger& Qk, BigInteger& Tk, BigInteger&) {
+            SetFromInt64(Qk, c(k));
+            Multiply(Pk, X.record(), Qk);
+            SetFromInt64(Qk, d(k));
+            CopyInteger(Tk, Pk);
+        },
+        false, shift);
+    std::swap(T.record(), sums.T.v);
+    std::swap(Q.record(), sums.Q.v);
 }
 
 // Terms k = 1..K of the series whose ratios are c(k) X / (d(k) 2^shift),
@@ -112,9 +101,9 @@ Integer ExpPiece(const Integer& p, std::int64_t e, std::int64_t N) {
     auto d = [](std::int64_t k) -> std::int64_t { return k; };
     const std::int64_t K = TermCount(p, e, c, d, N);
     if (K == 0) return PowerOfTwo(N);
-    Hyper h;
-    SplitHyper(h, 1, K + 1, p, e, c, d, false);
-    return PowerOfTwo(N) + ScaledQuotient(h.T, h.Q, N - e * K);
+    Integer T, Q;
+    SplitHyper(T, Q, 1, K + 1, p, e, c, d);
+    return PowerOfTwo(N) + ScaledQuotient(T, Q, N - e * K);
 }
 
 // 2^N sin(p / 2^e) and 2^N cos(p / 2^e), 0 < p / 2^e < 1.
@@ -127,35 +116,13 @@ void SinCosPiece(Integer& s, Integer& co, const Integer& p, std::int64_t e, std:
         s = Shifted(p, N - e);
     } else {
         // sin u = u (1 + T / (Q 2^(2eK)))
-        Hyper h;
-        SplitHyper(h, 1, K + 1, X, 2 * e, c, d, false);
-        s = ScaledQuotient(p * (Shifted(h.Q, 2 * e * K) + h.T), h.Q, N - e - 2 * e * K);
+        Integer T, Q;
+        SplitHyper(T, Q, 1, K + 1, X, 2 * e, c, d);
+        s = ScaledQuotient(p * (Shifted(Q, 2 * e * K) + T), Q, N - e - 2 * e * K);
     }
     // cos u = sqrt(1 - sin^2 u) > 1/2: the root's error is at most the sine's.
     const Integer one2 = PowerOfTwo(2 * N) - s * s;
     IntegerSqrt(co.record(), one2.record());
-}
-
-// Binary splitting of sum_{k=a}^{b-1} X^(k-a) / ((2k+1) 2^(shift (k-a))):
-// P = X^(b-a), B = prod (2k+1), T = the sum times B 2^(shift (b-a-1)).
-struct AtanSums {
-    Integer P, B, T;
-};
-
-void SplitAtan(AtanSums& out, std::int64_t a, std::int64_t b, const Integer& X, std::int64_t shift, bool wantP) {
-    if (b - a == 1) {
-        out.P = X;
-        out.B = FromInt64(2 * a + 1);
-        out.T = Integer(1);
-        return;
-    }
-    const std::int64_t m = a + (b - a) / 2;
-    AtanSums right;
-    SplitAtan(out, a, m, X, shift, true);
-    SplitAtan(right, m, b, X, shift, wantP);
-    out.T = Shifted(right.B * out.T, shift * (b - m)) + out.B * out.P * right.T;
-    out.B *= right.B;
-    if (wantP) out.P *= right.P;
 }
 
 // 2^N atan(p / 2^e), 0 < |p| / 2^e < 2^-4.
@@ -163,11 +130,23 @@ Integer AtanPiece(const Integer& p, std::int64_t e, std::int64_t N) {
     // Terms u^(2k+1) / (2k+1), u < 2^-(e - bits(p)).
     const std::int64_t drop = e - BitLength(p);
     const std::int64_t K = (N + 3 + drop - 1) / (2 * drop) + 1;
+    // sum_{k<K} X^k / ((2k+1) 2^(2ek)) with X = -p^2, as T / (D 2^(2e(K-1)))
+    // (the split's Q is 1, and its power of two counts the k = 0 term too).
     const Integer X = -(p * p);
-    AtanSums t;
-    SplitAtan(t, 0, K, X, 2 * e, false);
-    // atan u = u T / (B 2^(2e(K-1)))
-    return ScaledQuotient(p * t.T, t.B, N - e - 2 * e * (K - 1));
+    SplitSums t;
+    SplitSeries<true>(
+        t, 0, K,
+        [&](std::int64_t k, BigInteger& Pk, BigInteger& Qk, BigInteger& Tk, BigInteger& Dk) {
+            if (k == 0) SetFromInt64(Pk, 1);
+            else CopyInteger(Pk, X.record());
+            SetFromInt64(Qk, 1);
+            CopyInteger(Tk, Pk);
+            SetFromInt64(Dk, 2 * k + 1);
+        },
+        false, 2 * e);
+    // atan u = u T / (D 2^(2e(K-1)))
+    const Integer T(t.T.v), D(t.D.v);
+    return ScaledQuotient(p * T, D, N - e - 2 * e * (K - 1));
 }
 
 // |x| to about 2^-60 relative, from the top 64 bits of the mantissa.

@@ -109,6 +109,7 @@ void mul_basecase(Word* r, const Word* a, size_t an, const Word* b, size_t bn);
 void sqr_basecase(Word* r, const Word* a, size_t n);
 void mul_karatsuba(Word* r, const Word* a, size_t an, const Word* b, size_t bn);
 void mul_toom3(Word* r, const Word* a, size_t an, const Word* b, size_t bn);
+void mul_toom4(Word* r, const Word* a, size_t an, const Word* b, size_t bn);
 void mul_ntt(Word* r, const Word* a, size_t an, const Word* b, size_t bn);  // a == b squares
 // r = a*b mod (B^N - 1) for N = ntt_size(N) >= an, bn; r has N words.
 size_t ntt_size(size_t n);  // the transform length used for n coefficients
@@ -147,7 +148,7 @@ size_t toDecimal(char* out, const Limb* a, size_t n);
 size_t limbsForDigits(size_t len);
 size_t fromDecimal(Limb* r, const char* digits, size_t len);
 
-// ---- roots, powers, factorial (LimbsRoot*.cpp) ----
+// ---- roots (LimbsSqrt.cpp, LimbsRoot.cpp), powers, factorial ----
 // s := floor(sqrt(a)), (n+1)/2 limbs, a[n-1] != 0. Returns the size of s.
 size_t sqrt(Limb* s, const Limb* a, size_t n);
 // floor(a^(1/k)), k >= 2; s needs n/k+1 limbs. Returns its size.

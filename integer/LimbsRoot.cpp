@@ -73,94 +73,12 @@ Vec addVec(const Vec& a, const Vec& b) {
     return r;
 }
 
-// a - b for a >= b
-Vec subVec(const Vec& a, const Vec& b) {
-    Vec r(a.size());
-    w64::sub(r.data(), a.data(), a.size(), b.data(), b.size());
-    trim(r);
-    return r;
-}
-
-void subOne(Vec& a) {
-    w64::sub_1(a.data(), a.data(), a.size(), 1);
-    trim(a);
-}
-
-
 size_t bitLength(const Vec& a) { return a.empty() ? 0 : 64 * a.size() - __builtin_clzll(a.back()); }
 
 Vec powerOfTwo(size_t bits) {
     Vec v(bits / 64 + 1, 0);
     v.back() = Word(1) << (bits % 64);
     return v;
-}
-
-Vec shiftRightWords(const Vec& a, size_t k) {
-    if (k >= a.size()) return {};
-    return Vec(a.begin() + k, a.end());
-}
-
-// Square root and remainder of a 2m-word a whose top word is at least B/4
-// (Zimmermann's recursive method): the root of the top half, one division by
-// twice that root for the next m/2 words, and a square to fix the remainder.
-void sqrtRem(Vec& s, Vec& r, const Word* a, size_t m) {
-    if (m == 1) {
-        u128 x = ((u128)a[1] << 64) | a[0];
-        double d = std::sqrt((double)x);
-        Word t = d >= 18446744073709551615.0 ? ~Word(0) : (Word)d;
-        while ((u128)t * t > x) --t;
-        while (t != ~Word(0) && (u128)(t + 1) * (t + 1) <= x) ++t;
-        u128 rem = x - (u128)t * t;
-        s = {t};
-        r = {(Word)rem, (Word)(rem >> 64)};
-        trim(r);
-        return;
-    }
-    size_t k = m / 2, h = m - k;
-    Vec s1, r1;
-    sqrtRem(s1, r1, a + 2 * k, h);
-    // (q, u) = divrem(r1 B^k + a1, 2 s1)
-    Vec num(r1.size() + k);
-    copyBytes(num.data(), a + k, k * sizeof(Word));
-    copyBytes(num.data() + k, r1.data(), r1.size() * sizeof(Word));
-    trim(num);
-    Vec u;
-    Vec q = divVec(num, addVec(s1, s1), &u);
-    // s = s1 B^k + q; r = u B^k + a0 - q^2, one step down when negative
-    Vec sh(s1.size() + k, 0);
-    copyBytes(sh.data() + k, s1.data(), s1.size() * sizeof(Word));
-    s = addVec(sh, q);
-    Vec x(u.size() + k, 0);
-    copyBytes(x.data(), a, k * sizeof(Word));
-    copyBytes(x.data() + k, u.data(), u.size() * sizeof(Word));
-    trim(x);
-    Vec q2 = mulVec(q, q);
-    while (cmpVec(x, q2) < 0) {
-        x = addVec(x, addVec(s, s));
-        subOne(x);
-        subOne(s);
-    }
-    r = subVec(x, q2);
-}
-
-// floor(sqrt(a)): shift left by an even number of bits to the normalized form
-// of sqrtRem, then shift the root back by half of it.
-Vec sqrtRec(const Vec& a) {
-    size_t m = (a.size() + 1) / 2;
-    Vec x(2 * m, 0);
-    unsigned lead = __builtin_clzll(a.back()) + (a.size() % 2 ? 64 : 0);
-    unsigned c = lead / 2;  // 2c leading bits moved out, top word >= B/4
-    size_t words = 2 * c / 64, bits = 2 * c % 64;
-    copyBytes(x.data() + words, a.data(), a.size() * sizeof(Word));
-    if (bits) w64::lshift(x.data(), x.data(), 2 * m, unsigned(bits));
-    Vec s, r;
-    sqrtRem(s, r, x.data(), m);
-    if (c >= 64) s = shiftRightWords(s, c / 64);
-    if (c % 64 && !s.empty()) {
-        w64::rshift(s.data(), s.data(), s.size(), c % 64);
-        trim(s);
-    }
-    return s;
 }
 
 Vec powVec(const Vec& a, std::uint64_t e) {
@@ -265,16 +183,29 @@ List<std::uint32_t> oddPrimesUpTo(std::uint32_t n) {
 // swing(n), where the swing's exponent of p counts the odd quotients n / p^i.
 // Squares and a product of about n bits per level replace the product of all
 // factors, which is where the time of a plain product tree goes.
-Vec oddFactorial(std::uint64_t n, const List<std::uint32_t>& primes) {
+Vec oddFactorial(std::uint32_t n, const List<std::uint32_t>& primes) {
     if (n < 64) return n < 2 ? Vec{1} : oddProduct(2, n + 1);
     Vec half = oddFactorial(n / 2, primes);
     List<Word> f;
-    for (std::uint32_t p : primes) {
-        if (p > n) break;
+    size_t i = 0;
+    // below sqrt(n) a prime may divide several of the quotients
+    for (; i < primes.size() && std::uint64_t(primes[i]) * primes[i] <= n; ++i) {
+        const std::uint32_t p = primes[i];
         Word pe = 1;
-        for (std::uint64_t q = n / p; q > 0; q /= p)
+        for (std::uint32_t q = n / p; q > 0; q /= p)
             if (q & 1) pe *= p;
         if (pe > 1) f.push_back(pe);
+    }
+    // above it only n / p counts, and it is constant over runs of primes: one
+    // division per run instead of one per prime
+    std::uint32_t q = 0, runEnd = 0;
+    for (; i < primes.size() && primes[i] <= n; ++i) {
+        const std::uint32_t p = primes[i];
+        if (p > runEnd) {
+            q = n / p;
+            runEnd = n / q;
+        }
+        if (q & 1) f.push_back(p);
     }
     Vec sq = mulVec(half, half);
     return mulVec(sq, productOf(f));
@@ -393,12 +324,9 @@ Vec powmodVec(const Vec& b, const Vec& e, const Vec& m) {
 
 } // namespace
 
-size_t sqrt(Limb* s, const Limb* a, size_t n) { return storeLimbs(s, sqrtRec(wordsOf(a, n))); }
-
 size_t nthRoot(Limb* s, const Limb* a, size_t n, unsigned k) {
-    Vec x = wordsOf(a, n);
-    if (k == 2) return storeLimbs(s, sqrtRec(x));
-    return storeLimbs(s, nthRootVec(x, k));
+    if (k == 2) return sqrt(s, a, n);
+    return storeLimbs(s, nthRootVec(wordsOf(a, n), k));
 }
 
 size_t powSizeBound(size_t n, std::uint64_t e) { return n * e + 2; }
@@ -413,8 +341,7 @@ size_t factorialSizeBound(std::uint32_t x) {
 }
 
 size_t factorial(Limb* r, std::uint32_t x) {
-    std::uint64_t twos = 0;  // factors of two in x!
-    for (std::uint64_t p = 2; p <= x; p *= 2) twos += x / p;
+    const std::uint64_t twos = x - std::uint64_t(__builtin_popcount(x));  // factors of two in x!
     Vec odd = oddFactorial(x, oddPrimesUpTo(x));
     size_t wshift = twos / 64, bshift = twos % 64;
     Vec out(odd.size() + wshift + 1, 0);

@@ -440,38 +440,15 @@ bool IsSquare(BigInteger& z, const BigInteger& x) {
 bool IsEven(const BigInteger& x) { return x.size == 0 || (x.limbs[0] & 1) == 0; }
 
 void IntegerSqrt(BigInteger& dest, const BigInteger& x) {
-    static ScratchInteger y, prev, z, quot, sq;
     if (x.size < 0) return;
     if (x.size == 0) {
         SetFromInt32(dest, 0);
         return;
     }
-    if (static_cast<std::size_t>(x.size) >= limbs::w64::kSqrtLimbs) {
-        static ScratchArray<Limb> root;
-        const std::size_t n = Magnitude(x);
-        Limb* s = root.get((n + 1) / 2 + 1);
-        AssignLimbs(dest, s, limbs::sqrt(s, x.limbs, n), false);
-        return;
-    }
-    // Newton's step from a start within a factor of two of the root; once it
-    // is at or above the root it decreases to it, or alternates between the
-    // root and the root + 1.
-    ShiftRight(y, x, static_cast<std::int32_t>(bitLength(x) / 2));
-    CopyIntegerReserve(prev, y);
-    for (int iter = 0; iter < 10000; ++iter) {
-        Divide(quot, x, y);
-        AddSigned(z, quot, y);
-        ShiftRight(z, z, 1);
-        if (CompareSigned(z, y) == 0) break;
-        if (CompareSigned(z, prev) == 0) {
-            Multiply(sq, z, z);
-            if (CompareSigned(sq, x) > 0) addSmall(z, z, -1);
-            break;
-        }
-        std::swap(prev.v, y.v);
-        CopyIntegerReserve(y, z);
-    }
-    CopyInteger(dest, z);
+    static ScratchArray<Limb> root;
+    const std::size_t n = Magnitude(x);
+    Limb* s = root.get((n + 1) / 2 + 1);
+    AssignLimbs(dest, s, limbs::sqrt(s, x.limbs, n), false);
 }
 
 void IntegerNthRoot(BigInteger& dest, const BigInteger& x, std::int32_t n) {

@@ -11,9 +11,11 @@ inline constexpr std::size_t kKaratsubaThreshold = 24;    // basecase below
 inline constexpr std::size_t kSqrKaratsubaThreshold = 32;
 inline constexpr std::size_t kToom3Threshold = 120;        // Karatsuba below
 inline constexpr std::size_t kSqrToom3Threshold = 140;
-inline constexpr std::size_t kNttThreshold = 7000;         // Toom-3 below
+inline constexpr std::size_t kToom4Threshold = 500;         // Toom-3 below
+inline constexpr std::size_t kSqrToom4Threshold = 500;
+inline constexpr std::size_t kNttThreshold = 7000;         // Toom-4 below
 inline constexpr std::size_t kSqrNttThreshold = 7000;
-inline constexpr std::size_t kNttThreadThreshold = 1u << 16;  // transform length for a second thread
+inline constexpr std::size_t kNttThreadThreshold = 1u << 14;  // transform length for a second thread
 inline constexpr std::size_t kDivDcThreshold = 48;          // schoolbook division below
 inline constexpr std::size_t kDivNewtonThreshold = 8000;     // divide-and-conquer below
 inline constexpr std::size_t kRadixDcThreshold = 20;        // quadratic conversion below
@@ -23,7 +25,6 @@ inline constexpr std::size_t kHalfGcdBaseWords = 40;       // Lehmer's batches i
 
 // Record-level crossovers, in 32-bit limbs: below them the straightforward
 // loops of the record layer are as fast.
-inline constexpr std::size_t kSqrtLimbs = 16;
 inline constexpr std::uint32_t kFactorialArgument = 300;
 
 } // namespace kv::limbs::w64

@@ -99,12 +99,12 @@ TEST(FastRecords, PowerModuloMatchesSquareAndMultiply) {
     gmp_randclear(rs);
 }
 
-TEST(FastRecords, IntegerSqrtMatchesNewtonAndGmpAroundTheCrossover) {
+TEST(FastRecords, IntegerSqrtMatchesNewtonAndGmp) {
     gmp_randstate_t rs;
     gmp_randinit_mt(rs);
     gmp_randseed_ui(rs, 17);
-    const unsigned limbs = static_cast<unsigned>(kv::limbs::w64::kSqrtLimbs);
-    for (unsigned bits : {32 * limbs - 1, 32 * limbs, 32 * limbs + 1, 5000u, 40001u}) {
+    // one and two words (the hardware root), the first recursive steps, long ones
+    for (unsigned bits : {31u, 33u, 64u, 65u, 127u, 128u, 129u, 257u, 5000u, 40001u}) {
         Mpz x, newton, gmp;
         mpz_urandomb(x, rs, bits);
         mpz_setbit(x, bits - 1);
