@@ -66,8 +66,11 @@ int main(int argc, char** argv) {
         kv::Float::pi();
         kv::Float::ln2();
         kv::precisionWords -= 40;
-        mpfr_const_pi(mr, MPFR_RNDN);
-        mpfr_const_log2(mr, MPFR_RNDN);
+        mpfr_t wide;  // MPFR's functions work some bits above the target too
+        mpfr_init2(wide, bits + 4096);
+        mpfr_const_pi(wide, MPFR_RNDN);
+        mpfr_const_log2(wide, MPFR_RNDN);
+        mpfr_clear(wide);
         for (const Function& f : functions) {
             if (digits < 100000) {  // warm the code and the scratch values
                 f.ours(r.rec(), x.rec());
