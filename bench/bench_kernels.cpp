@@ -1,6 +1,6 @@
 // Integer operations side by side with GMP in one run: medians of repeated
 // timings, the ratio to GMP and whether it is within the allowed factor.
-// Usage: bench_kernels [--quick] [word]: --quick skips the 10^7-digit product,
+// Usage: bench_kernels [--quick] [word]: --quick skips the 10^7-digit rows,
 // a word keeps only the operations whose name contains it. Peak memory rows
 // run each product in a child process of its own.
 #include "integer/BigInteger.h"
@@ -184,6 +184,56 @@ void memoryRows() {
     }
 }
 
+// Quotient, decimal text both ways and square root at 10^3 to 10^7 digits
+// (10^7 left out by --quick), and the factorials of 10^5 and 10^6, all held
+// to 1.5 times GMP's time.
+void divisionRootAndTextRows(bool quick) {
+    std::vector<long> sizes = {1000, 10000, 100000, 1000000, 10000000};
+    if (quick) sizes.pop_back();
+    const double limit = 1.5;
+    for (long d : sizes) {
+        if (!wanted("divide")) break;
+        Operand a, b, q, r;
+        randomDigits(a, 2 * d);
+        randomDigits(b, d);
+        auto [ours, gmp] = medians([&] { kv::DivRem(q.v, r.v, a.v, b.v); }, [&] { mpz_tdiv_qr(q.g, r.g, a.g, b.g); });
+        record("divide 2n by n (q and r)", tenTo(d), limit, sameValue(q.v, q.g) && sameValue(r.v, r.g), ours, gmp);
+    }
+    for (long d : sizes) {
+        if (!wanted("decimal text")) break;
+        Operand a, back;
+        randomDigits(a, d);
+        char* text = nullptr;
+        std::vector<char> gtext(d + 2);
+        auto [ours, gmp] = medians(
+            [&] {
+                std::free(text);
+                text = kv::FormatDecimal(a.v);
+            },
+            [&] { mpz_get_str(gtext.data(), 10, a.g); });
+        record("to decimal text", tenTo(d), limit, std::strcmp(text, gtext.data()) == 0, ours, gmp);
+        auto [in, gin] = medians([&] { kv::ParseDecimal(back.v, gtext.data()); },
+                                 [&] { mpz_set_str(back.g, gtext.data(), 10); });
+        record("from decimal text", tenTo(d), limit, sameValue(back.v, back.g), in, gin);
+        std::free(text);
+    }
+    for (long d : sizes) {
+        if (!wanted("integer square root")) break;
+        Operand a, s;
+        randomDigits(a, d);
+        auto [ours, gmp] = medians([&] { kv::IntegerSqrt(s.v, a.v); }, [&] { mpz_sqrt(s.g, a.g); });
+        record("integer square root", tenTo(d), limit, sameValue(s.v, s.g), ours, gmp);
+    }
+    for (long x : {100000L, 1000000L}) {
+        if (!wanted("factorial")) break;
+        Operand n, f;
+        mpz_set_ui(n.g, x);
+        n.syncFromGmp();
+        auto [ours, gmp] = medians([&] { kv::Factorial(f.v, n.v); }, [&] { mpz_fac_ui(f.g, x); });
+        record(std::string("factorial ") + tenTo(x) + "!", "", limit, sameValue(f.v, f.g), ours, gmp);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -212,47 +262,7 @@ int main(int argc, char** argv) {
             record("square n", tenTo(d), 2, sameValue(r.v, r.g), sq, gsq);
         }
     }
-    for (long d : {10000L, 100000L, 1000000L}) {
-        if (!wanted("divide")) break;
-        Operand a, b, q, r;
-        randomDigits(a, 2 * d);
-        randomDigits(b, d);
-        auto [ours, gmp] = medians([&] { kv::DivRem(q.v, r.v, a.v, b.v); }, [&] { mpz_tdiv_qr(q.g, r.g, a.g, b.g); });
-        record("divide 2n by n (q and r)", tenTo(d), 3, sameValue(q.v, q.g) && sameValue(r.v, r.g), ours, gmp);
-    }
-    for (long d : {100000L, 1000000L}) {
-        if (!wanted("decimal text")) break;
-        Operand a, back;
-        randomDigits(a, d);
-        char* text = nullptr;
-        std::vector<char> gtext(d + 2);
-        auto [ours, gmp] = medians(
-            [&] {
-                std::free(text);
-                text = kv::FormatDecimal(a.v);
-            },
-            [&] { mpz_get_str(gtext.data(), 10, a.g); });
-        record("to decimal text", tenTo(d), 3, std::strcmp(text, gtext.data()) == 0, ours, gmp);
-        auto [in, gin] = medians([&] { kv::ParseDecimal(back.v, gtext.data()); },
-                                 [&] { mpz_set_str(back.g, gtext.data(), 10); });
-        record("from decimal text", tenTo(d), 3, sameValue(back.v, back.g), in, gin);
-        std::free(text);
-    }
-    for (long x : {100000L, 1000000L}) {
-        if (!wanted("factorial")) break;
-        Operand n, f;
-        mpz_set_ui(n.g, x);
-        n.syncFromGmp();
-        auto [ours, gmp] = medians([&] { kv::Factorial(f.v, n.v); }, [&] { mpz_fac_ui(f.g, x); });
-        record(std::string("factorial ") + tenTo(x) + "!", "", 3, sameValue(f.v, f.g), ours, gmp);
-    }
-    for (long d : {100000L, 1000000L}) {
-        if (!wanted("integer square root")) break;
-        Operand a, s;
-        randomDigits(a, d);
-        auto [ours, gmp] = medians([&] { kv::IntegerSqrt(s.v, a.v); }, [&] { mpz_sqrt(s.g, a.g); });
-        record("integer square root", tenTo(d), 4, sameValue(s.v, s.g), ours, gmp);
-    }
+    divisionRootAndTextRows(quick);
     if (wanted("modular power")) {
         Operand b, e, m, r;
         randomBits(m, 2048, true);

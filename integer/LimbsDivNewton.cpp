@@ -155,25 +155,16 @@ void reciprocalBlock(Word* qp, Word* np, const Word* dp, size_t dn, const Word* 
 }
 
 // The quotient words of np[0..qn+dn) by dp, k words at a time with v the
-// reciprocal of dp's top k words; the top dn words of np are below dp.
+// reciprocal of dp's top k words; the top dn words of np are below dp. A
+// first, shorter block of j words takes the top j + 1 words of v as the
+// reciprocal of dp's top j words: within a few units of it, which the
+// corrections absorb.
 void blocksWithReciprocal(Word* qp, Word* np, size_t qn, const Word* dp, size_t dn, const Word* v, size_t k) {
-    Workspace w(blockScratch(dn, k) + (dn + k) + k);
+    Workspace w(blockScratch(dn, k));
     Word* tp = w.get();
-    Word* pad = tp + blockScratch(dn, k);
-    Word* qpad = pad + (dn + k);
     size_t j = qn % k ? qn % k : k;
     size_t i = qn - j;
-    if (j < k) {
-        // the first, partial block as a full one with zero words on top
-        fillBytes(pad, 0, (dn + k) * sizeof(Word));
-        copyBytes(pad, np + i, (dn + j) * sizeof(Word));
-        reciprocalBlock(qpad, pad, dp, dn, v, k, tp);
-        copyBytes(qp + i, qpad, j * sizeof(Word));
-        copyBytes(np + i, pad, dn * sizeof(Word));
-        fillBytes(np + i + dn, 0, j * sizeof(Word));
-    } else {
-        reciprocalBlock(qp + i, np + i, dp, dn, v, k, tp);
-    }
+    reciprocalBlock(qp + i, np + i, dp, dn, v + (k - j), j, tp);
     while (i > 0) {
         i -= k;
         reciprocalBlock(qp + i, np + i, dp, dn, v, k, tp);

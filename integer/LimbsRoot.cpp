@@ -183,16 +183,29 @@ List<std::uint32_t> oddPrimesUpTo(std::uint32_t n) {
 // swing(n), where the swing's exponent of p counts the odd quotients n / p^i.
 // Squares and a product of about n bits per level replace the product of all
 // factors, which is where the time of a plain product tree goes.
-Vec oddFactorial(std::uint64_t n, const List<std::uint32_t>& primes) {
+Vec oddFactorial(std::uint32_t n, const List<std::uint32_t>& primes) {
     if (n < 64) return n < 2 ? Vec{1} : oddProduct(2, n + 1);
     Vec half = oddFactorial(n / 2, primes);
     List<Word> f;
-    for (std::uint32_t p : primes) {
-        if (p > n) break;
+    size_t i = 0;
+    // below sqrt(n) a prime may divide several of the quotients
+    for (; i < primes.size() && std::uint64_t(primes[i]) * primes[i] <= n; ++i) {
+        const std::uint32_t p = primes[i];
         Word pe = 1;
-        for (std::uint64_t q = n / p; q > 0; q /= p)
+        for (std::uint32_t q = n / p; q > 0; q /= p)
             if (q & 1) pe *= p;
         if (pe > 1) f.push_back(pe);
+    }
+    // above it only n / p counts, and it is constant over runs of primes: one
+    // division per run instead of one per prime
+    std::uint32_t q = 0, runEnd = 0;
+    for (; i < primes.size() && primes[i] <= n; ++i) {
+        const std::uint32_t p = primes[i];
+        if (p > runEnd) {
+            q = n / p;
+            runEnd = n / q;
+        }
+        if (q & 1) f.push_back(p);
     }
     Vec sq = mulVec(half, half);
     return mulVec(sq, productOf(f));
@@ -328,8 +341,7 @@ size_t factorialSizeBound(std::uint32_t x) {
 }
 
 size_t factorial(Limb* r, std::uint32_t x) {
-    std::uint64_t twos = 0;  // factors of two in x!
-    for (std::uint64_t p = 2; p <= x; p *= 2) twos += x / p;
+    const std::uint64_t twos = x - std::uint64_t(__builtin_popcount(x));  // factors of two in x!
     Vec odd = oddFactorial(x, oddPrimesUpTo(x));
     size_t wshift = twos / 64, bshift = twos % 64;
     Vec out(odd.size() + wshift + 1, 0);

@@ -48,10 +48,31 @@ Word sqrtTwoWords(Word* s, Word* a) {
     return (Word)(rem >> 64);
 }
 
+// Sign of y - q^2 for y = (uc, u) B^l + a0, u of h <= l + 1 words and q of
+// l >= 4 words, from the top words alone: 1 or -1 when they decide it, 0 when
+// the two are too close (near a perfect square).
+int signFromTopWords(Word uc, const Word* u, size_t h, const Word* q, size_t l) {
+    // in units of B^(2l-4): y lies in [U, U + 1), q^2 in [T^2, (T + 1)^2)
+    // with U the words of u from l-4 up and T the top two words of q
+    Word U[6] = {}, T[3] = {q[l - 2], q[l - 1], 0}, lo[6], hi[6];
+    size_t un = h - (l - 4);
+    copyBytes(U, u + l - 4, un * sizeof(Word));
+    U[un] = uc;
+    w64::mul_basecase(lo, T, 3, T, 3);
+    w64::add_1(T, T, 3, 1);
+    w64::mul_basecase(hi, T, 3, T, 3);
+    if (w64::cmp(U, hi, 6) >= 0) return 1;
+    w64::add_1(U, U, 6, 1);
+    if (w64::cmp(U, lo, 6) <= 0) return -1;
+    return 0;
+}
+
 // s (m words) = floor(sqrt(a)) for a of 2m words whose top word is at least
 // B/4. The remainder a - s^2, at most 2s, replaces a[0..m) with its top bit
-// returned; a[m..2m) is left undefined. tp: 3 ceil(m/2) words.
-Word sqrtRem(Word* s, Word* a, size_t m, Word* tp) {
+// returned; a[m..2m) is left undefined. Without wantRemainder the last square
+// is skipped whenever the top words tell the remainder's sign, and a[0..m)
+// and the returned bit are undefined. tp: 3 ceil(m/2) words.
+Word sqrtRem(Word* s, Word* a, size_t m, Word* tp, bool wantRemainder = true) {
     if (m == 1) return sqrtTwoWords(s, a);
     size_t l = m / 2, h = m - l;
     Word c1 = sqrtRem(s + l, a + 2 * l, h, tp);
@@ -68,6 +89,11 @@ Word sqrtRem(Word* s, Word* a, size_t m, Word* tp) {
     Word qtop = qh >> 1;  // q = B^l
     Word uc = odd ? w64::add_n(a + l, a + l, s1, h) : 0;
     if (qtop) w64::add_1(s + l, s + l, h, 1);
+    if (!wantRemainder && !qtop && l >= 4) {
+        int sign = signFromTopWords(uc, a + l, h, s, l);
+        if (sign < 0) w64::sub_1(s, s, m, 1);
+        if (sign) return 0;
+    }
     // remainder u B^l + a0 - q^2, one step down when negative
     Word* q2 = tp;
     size_t q2n = 2 * l;
@@ -107,7 +133,7 @@ size_t sqrt(Limb* out, const Limb* a, size_t n) {
     fillBytes(x, 0, 2 * m * sizeof(Word));
     copyBytes(x + words, a, n * sizeof(Limb));
     if (bits) w64::lshift(x, x, 2 * m, unsigned(bits));
-    sqrtRem(s, x, m, tp);
+    sqrtRem(s, x, m, tp, false);
     Word* root = s + c / 64;
     size_t rn = m - c / 64;
     if (c % 64) w64::rshift(root, root, rn, c % 64);
