@@ -1,18 +1,19 @@
-// BigFloat next to MPFR: square root, exponential, logarithm, pi and decimal
-// output at 10^2, 10^3 and 10^4 digits, in one run, with the ratio.
+// BigFloat next to MPFR: pi (cold), square root, division, decimal output
+// (Str) and input (parse), exp and log at 10^2 .. maxDigits digits, in one
+// run, with the ratio kvmath / MPFR. Both sides work at the same mantissa
+// width.
 //
-// kvmath runs its own algorithms: the integer square root of a padded
-// mantissa, Taylor series summed term by term at full precision, the
-// Bailey-Borwein-Plouffe series for pi. Pi is timed cold on both sides (our
-// cache is refilled by raising the precision, MPFR's is freed); exp and log
-// are timed warm, with e and ln 2 already cached.
+// Pi is timed cold on both sides: our cache is refilled by raising the
+// precision (each size is larger than the last), MPFR's is freed. exp and
+// log are timed warm, with e and ln 2 already cached (bench_float_functions
+// has the elementary functions in detail).
 //
-// usage: bench_float [maxDigits]   (default 10000)
+// usage: bench_float [maxDigits]   (default 10000; 1000000 for the full table)
 #include <mpfr.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
+#include <cstring>
 #include <string>
 
 #include "Timing.h"
@@ -27,14 +28,16 @@ using bench::human;
 template <class F> double timeIt(F&& f) { return bench::timeIt(f, 100000); }
 
 void row(const char* what, int digits, double ours, double theirs) {
-    std::printf("| %-5s | %6d | %10s | %10s | %8.1f |\n", what, digits, human(ours).c_str(), human(theirs).c_str(),
+    std::printf("| %-5s | %7d | %10s | %10s | %6.2f |\n", what, digits, human(ours).c_str(), human(theirs).c_str(),
                 ours / theirs);
+    std::fflush(stdout);
 }
 
-// A fixed argument with all digits significant: 1.2345678901234...
-std::string argumentText(int digits) {
-    std::string s = "1.";
-    for (int i = 0; i < digits; ++i) s += char('0' + (i * 7 + 3) % 10);
+// Fixed arguments with all digits significant: 1.2345678901234... and
+// 0.7418529630741...
+std::string argumentText(int digits, int step, int offset, const char* lead) {
+    std::string s = lead;
+    for (int i = 0; i < digits; ++i) s += char('0' + (i * step + offset) % 10);
     return s;
 }
 
@@ -42,16 +45,17 @@ std::string argumentText(int digits) {
 
 int main(int argc, char** argv) {
     const int maxDigits = argc > 1 ? std::atoi(argv[1]) : 10000;
-    std::printf("| op    | digits |     kvmath |       MPFR | ratio    |\n");
-    std::printf("|-------|--------|------------|------------|----------|\n");
+    std::printf("| op    |  digits |     kvmath |       MPFR |  ratio |\n");
+    std::printf("|-------|---------|------------|------------|--------|\n");
     for (int digits = 100; digits <= maxDigits; digits *= 10) {
         kv::SetPrecision(digits);
         const mpfr_prec_t bits = 32 * kv::precisionWords;  // the same mantissa width
-        const std::string text = argumentText(digits);
-        kv::Float x(text.c_str());
-        mpfr_t mx, mr;
-        mpfr_inits2(bits, mx, mr, static_cast<mpfr_ptr>(nullptr));
+        const std::string text = argumentText(digits, 7, 3, "1."), text2 = argumentText(digits, 3, 7, "0.");
+        kv::Float x(text.c_str()), y(text2.c_str());
+        mpfr_t mx, my, mr;
+        mpfr_inits2(bits, mx, my, mr, static_cast<mpfr_ptr>(nullptr));
         mpfr_set_str(mx, text.c_str(), 10, MPFR_RNDN);
+        mpfr_set_str(my, text2.c_str(), 10, MPFR_RNDN);
 
         // Pi cold: one call each.
         double t0 = cpuNow();
@@ -61,20 +65,22 @@ int main(int argc, char** argv) {
         t0 = cpuNow();
         mpfr_const_pi(mr, MPFR_RNDN);
         const double theirPi = cpuNow() - t0;
+        row("pi", digits, ourPi, theirPi);
 
         kv::Float r;
-        r = exp(x);  // fills the e and ln 2 caches
-        r = log(x);
-        row("sqrt", digits, timeIt([&] { r = sqrt(x); }), timeIt([&] { mpfr_sqrt(mr, mx, MPFR_RNDN); }));
-        row("exp", digits, timeIt([&] { r = exp(x); }), timeIt([&] { mpfr_exp(mr, mx, MPFR_RNDN); }));
-        row("log", digits, timeIt([&] { r = log(x); }), timeIt([&] { mpfr_log(mr, mx, MPFR_RNDN); }));
-        row("pi", digits, ourPi, theirPi);
+        row("sqrt", digits, timeIt([&] { r = sqrt(x); }), timeIt([&] { mpfr_sqrt(mr, mx, MPFR_RNDZ); }));
+        row("div", digits, timeIt([&] { r = x / y; }), timeIt([&] { mpfr_div(mr, mx, my, MPFR_RNDZ); }));
         row("Str", digits, timeIt([&] { std::free(kv::FloatToText(x.rec(), digits)); }), timeIt([&] {
                 mpfr_exp_t e;
                 mpfr_free_str(mpfr_get_str(nullptr, &e, 10, static_cast<std::size_t>(digits), mx, MPFR_RNDN));
             }));
-        mpfr_clears(mx, mr, static_cast<mpfr_ptr>(nullptr));
-        std::fflush(stdout);
+        row("parse", digits, timeIt([&] { kv::FloatParse(r.rec(), text.c_str()); }),
+            timeIt([&] { mpfr_set_str(mr, text.c_str(), 10, MPFR_RNDN); }));
+        r = exp(x);  // fills the e and ln 2 caches
+        r = log(x);
+        row("exp", digits, timeIt([&] { r = exp(x); }), timeIt([&] { mpfr_exp(mr, mx, MPFR_RNDN); }));
+        row("log", digits, timeIt([&] { r = log(x); }), timeIt([&] { mpfr_log(mr, mx, MPFR_RNDN); }));
+        mpfr_clears(mx, my, mr, static_cast<mpfr_ptr>(nullptr));
     }
     return 0;
 }

@@ -130,7 +130,8 @@ struct GcdOperands {
 int main() {
     const std::size_t karatsuba = mulCrossover(w64::mul_karatsuba, w64::mul_basecase, 8, 120);
     const std::size_t toom3 = mulCrossover(w64::mul_toom3, w64::mul_karatsuba, 40, 600);
-    const std::size_t ntt = mulCrossover(w64::mul_ntt, w64::mul_toom3, 1000, 40000);
+    const std::size_t toom4 = mulCrossover(w64::mul_toom4, w64::mul_toom3, 150, 3000);
+    const std::size_t ntt = mulCrossover(w64::mul_ntt, w64::mul_toom4, 1000, 40000);
     const std::size_t divDc = divCrossover(w64::divrem_dc, w64::divrem_schoolbook, 8, 400);
     const std::size_t divNewton = divCrossover(w64::divrem_newton, w64::divrem_dc, 2000, 120000);
 
@@ -184,7 +185,9 @@ int main() {
     line("kSqrKaratsubaThreshold", w64::kSqrKaratsubaThreshold, "");
     line("kToom3Threshold", toom3, "Karatsuba below");
     line("kSqrToom3Threshold", w64::kSqrToom3Threshold, "");
-    line("kNttThreshold", ntt, "Toom-3 below");
+    line("kToom4Threshold", toom4, "Toom-3 below");
+    line("kSqrToom4Threshold", w64::kSqrToom4Threshold, "");
+    line("kNttThreshold", ntt, "Toom-4 below");
     line("kSqrNttThreshold", w64::kSqrNttThreshold, "");
     std::printf("inline constexpr std::size_t kNttThreadThreshold = 1u << %d;  // transform length for a second thread\n",
                 std::countr_zero(w64::kNttThreadThreshold));

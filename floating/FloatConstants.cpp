@@ -8,6 +8,7 @@
 
 #include "floating/BinarySplit.h"
 #include "floating/Elementary.h"
+#include "floating/FloatNewton.h"
 #include "floating/FloatToolkit.h"
 
 namespace kv {
@@ -16,6 +17,9 @@ namespace {
 
 // Where binary splitting takes over from summing term by term.
 constexpr std::int32_t kSplitWords = 40;
+// Where Newton's reciprocal and reciprocal root take over from the truncated
+// quotient and root for pi's last steps.
+constexpr std::int32_t kNewtonWords = 2000;
 
 // Terms of a series whose terms shrink by at least 2^-bitsPerTerm each, for
 // the working precision plus a guard word.
@@ -59,12 +63,28 @@ void ChudnovskyPi(BigFloat& result) {
         SetFromInt128(c, A + static_cast<__int128>(B) * k);
         Multiply(T, P, c);
     }, false);
-    Scratch<BigFloat> root;
-    FloatFromSmallInt(root, 1823176476672000);  // 426880^2 * 10005
-    FloatSqrt(root, root);
-    FloatNormalize(root);
-    SplitQuotient(result, s.Q, s.T);
+    Scratch<BigFloat> root, a, t;
+    FloatFromSmallInt(a, 1823176476672000);  // 426880^2 * 10005
+    if (precisionWords < kNewtonWords) {
+        FloatSqrt(root, a);
+        FloatNormalize(root);
+        SplitQuotient(result, s.Q, s.T);
+        FloatMul(result, result, root);
+        return;
+    }
+    // sqrt(a) Q / T = a (1 / sqrt(a)) Q (1 / T), with a guard word for the
+    // four roundings and the two Newton results (two units each).
+    WorkingPrecision wp = WorkingPrecision::Guard(32);
+    FloatReciprocalSqrt(root, a);
+    FloatFromInteger(t, s.T);
+    FloatNormalize(t);
+    FloatReciprocal(t, t);
+    FloatFromInteger(result, s.Q);
+    FloatNormalize(result);
+    FloatMul(result, result, t);
     FloatMul(result, result, root);
+    FloatMul(result, result, a);
+    wp.Finish(result, result);
 }
 
 // e = sum 1/k!, as T/Q with p = 1, q(k) = k.

@@ -116,27 +116,30 @@ static std::string LayOut(bool negative, const std::string& s, std::int64_t a) {
 
 namespace {
 
-// floor(|x| * 10^m) exactly, from the mantissa and the powers of 2 and 10;
-// false when the numbers involved would be too long to be worth it (the
-// caller then scales at a guarded precision).
+// Bits of the numbers that ScaledDigitsExact works with.
+double ExactBits(const BigFloat& y, std::int64_t m) {
+    return 32.0 * std::abs(y.mantissa.size) + std::abs(static_cast<double>(y.exponent)) +
+           3.33 * std::abs(static_cast<double>(m));
+}
+
+// floor(|x| * 10^m) exactly, from the mantissa and the powers of 2 and 5
+// (10^m = 5^m 2^m, and a power of two in the divisor is a shift); false when
+// the numbers involved would be too long to be worth it (the caller then
+// scales at a guarded precision).
 bool ScaledDigitsExact(BigInteger& digits, const BigFloat& y, std::int64_t m, std::int64_t budgetBits) {
-    const std::int64_t e = y.exponent;
-    const double bits = 32.0 * std::abs(y.mantissa.size) + std::abs(static_cast<double>(e)) +
-                        3.33 * std::abs(static_cast<double>(m));
-    if (bits > static_cast<double>(budgetBits)) return false;
-    Scratch<BigInteger> num, den, p, ten;
-    CopyInteger(num, y.mantissa);
-    if (num->size < 0) num->size = -num->size;
-    SetFromInt32(den, 1);
-    SetFromInt32(ten, 10);
-    if (m != 0) {
-        Power(p, ten, static_cast<std::int32_t>(m < 0 ? -m : m));
-        if (m > 0) Multiply(num, num, p);
-        else CopyInteger(den, p);
-    }
-    if (e > 0) ShiftLeft(num, num, static_cast<std::int32_t>(e));
-    if (e < 0) ShiftLeft(den, den, static_cast<std::int32_t>(-e));
-    Divide(digits, num, den);
+    if (ExactBits(y, m) > static_cast<double>(budgetBits)) return false;
+    Scratch<BigInteger> p, five;
+    CopyInteger(digits, y.mantissa);
+    if (digits.size < 0) digits.size = -digits.size;
+    SetFromInt32(five, 5);
+    const std::int64_t m5 = m < 0 ? -m : m;
+    if (m5 != 0) Power(p, five, static_cast<std::int32_t>(m5));
+    if (m > 0) Multiply(digits, digits, p);
+    // The remaining power of two; floor(floor(a / 2^s) / 5^k) = floor(a / (2^s 5^k)).
+    const std::int64_t shift = static_cast<std::int64_t>(y.exponent) + m;
+    if (shift > 0) ShiftLeft(digits, digits, static_cast<std::int32_t>(shift));
+    if (shift < 0) ShiftRight(digits, digits, static_cast<std::int32_t>(-shift));
+    if (m < 0) Divide(digits, digits, p);
     return true;
 }
 
@@ -162,6 +165,32 @@ void ScaledDigitsGuarded(BigInteger& digits, const BigFloat& y, std::int64_t m) 
 
 } // namespace
 
+namespace {
+
+// The digits of floor(|x| 10^-k) rounded half away from zero to n digits, laid
+// out. The digits must be exact and number more than n.
+char* RoundAndLayOut(bool negative, const char* d, std::int64_t L, std::int64_t n, std::int64_t k) {
+    std::string s(d, static_cast<std::size_t>(n));
+    std::int64_t a = k + L - n;
+    if (d[n] >= '5') {
+        std::int64_t i = n - 1;
+        while (i >= 0 && s[static_cast<std::size_t>(i)] == '9') s[static_cast<std::size_t>(i--)] = '0';
+        if (i >= 0) {
+            ++s[static_cast<std::size_t>(i)];
+        } else {
+            s[0] = '1';  // 99...9 became 100...0, one place up
+            ++a;
+        }
+    }
+    std::size_t used = s.size();
+    while (used > 1 && s[used - 1] == '0') --used;
+    a += static_cast<std::int64_t>(s.size() - used);
+    s.resize(used);
+    return CopyText(LayOut(negative, s, a));
+}
+
+} // namespace
+
 char* FloatToText(const BigFloat& x, std::int32_t n) {
     if (FloatIsZero(x) || n <= 0) return CopyText("0");
     // Far more digits than any precision can fill would only exhaust memory.
@@ -170,6 +199,27 @@ char* FloatToText(const BigFloat& x, std::int32_t n) {
     Scratch<BigInteger> digits, roundUnit, tenInt;
     const bool negative = FloatIsNegative(x);
     FloatAbs(y, x);
+    // The scaled value has n + 2 digits when e10 is right; it is exact when
+    // that is cheap (always for values with short exponents), so halves in the
+    // last place are seen as halves.
+    const std::int64_t budget = 8 * (32 * static_cast<std::int64_t>(precisionWords) + 4 * static_cast<std::int64_t>(n)) + 4096;
+    {
+        // floor(log10 |x|) or up to two less, from the binary exponent alone.
+        // The exact digits do not depend on it (only their count does), so
+        // when the exact scaling is sure to be taken whatever the estimate,
+        // the text is that of the exact digits rounded once.
+        const double top = static_cast<double>(TopBit64(y));
+        const std::int64_t e10 = static_cast<std::int64_t>(std::floor(top * 0.30102999566398120 - 1e-6));
+        const std::int64_t k = e10 - n - 1;
+        if (ExactBits(y, -k + 32) <= static_cast<double>(budget) && ExactBits(y, -k - 32) <= static_cast<double>(budget)) {
+            ScaledDigitsExact(digits, y, -k, budget);
+            char* d = FormatDecimal(digits);
+            const std::int64_t L = static_cast<std::int64_t>(std::strlen(d));
+            char* out = L > n ? RoundAndLayOut(negative, d, L, n, k) : nullptr;
+            std::free(d);
+            if (out) return out;
+        }
+    }
     std::int64_t e10;
     {
         // The decimal exponent, estimated at 96 bits whatever the precision;
@@ -182,10 +232,6 @@ char* FloatToText(const BigFloat& x, std::int32_t n) {
         FloatFloor(t, t);
         e10 = FloatToInt(t);
     }
-    // The scaled value has n + 2 digits when e10 is right; it is exact when
-    // that is cheap (always for values with short exponents), so halves in the
-    // last place are seen as halves.
-    const std::int64_t budget = 8 * (32 * static_cast<std::int64_t>(precisionWords) + 4 * static_cast<std::int64_t>(n)) + 4096;
     std::int64_t k = e10 - n - 1;
     std::int64_t L = 0;
     for (int attempt = 0; attempt < 3; ++attempt) {

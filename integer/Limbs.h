@@ -109,6 +109,7 @@ void mul_basecase(Word* r, const Word* a, size_t an, const Word* b, size_t bn);
 void sqr_basecase(Word* r, const Word* a, size_t n);
 void mul_karatsuba(Word* r, const Word* a, size_t an, const Word* b, size_t bn);
 void mul_toom3(Word* r, const Word* a, size_t an, const Word* b, size_t bn);
+void mul_toom4(Word* r, const Word* a, size_t an, const Word* b, size_t bn);
 void mul_ntt(Word* r, const Word* a, size_t an, const Word* b, size_t bn);  // a == b squares
 // r = a*b mod (B^N - 1) for N = ntt_size(N) >= an, bn; r has N words.
 size_t ntt_size(size_t n);  // the transform length used for n coefficients

@@ -1,5 +1,5 @@
 // 64-bit word kernels and the multiplication ladder: schoolbook, Karatsuba,
-// Toom-3, and the transform (LimbsMulNtt.cpp) for the largest operands.
+// Toom-3, Toom-4, and the transform (LimbsMulNtt.cpp) for the largest operands.
 #include "integer/Limbs.h"
 #include "integer/Thresholds.h"
 
@@ -334,21 +334,29 @@ void mul_basecase(Word* r, const Word* a, size_t an, const Word* b, size_t bn) {
 }
 
 void sqr_basecase(Word* r, const Word* a, size_t n) {
-    // Off-diagonal products once, doubled, then the squares on the diagonal.
-    r[0] = 0;
-    if (n > 1) {
-        r[n] = mul_1(r + 1, a + 1, n - 1, a[0]);
-        for (size_t i = 1; i + 1 < n; ++i) r[n + i] = addmul_1(r + 2 * i + 1, a + i + 1, n - i - 1, a[i]);
+    // Below a dozen words the plain product's single pass is quicker than
+    // the triangle's shrinking rows and the doubling pass.
+    if (n < 12) {
+        mul_basecase(r, a, n, a, n);
+        return;
     }
-    r[2 * n - 1] = n > 1 ? lshift(r + 1, r + 1, 2 * n - 2, 1) : 0;
-    Word c = 0;
+    // Off-diagonal products once, into r[1 .. 2n-1) ...
+    r[0] = 0;
+    r[n] = mul_1(r + 1, a + 1, n - 1, a[0]);
+    for (size_t i = 1; i + 1 < n; ++i) r[n + i] = addmul_1(r + 2 * i + 1, a + i + 1, n - i - 1, a[i]);
+    r[2 * n - 1] = 0;
+    // ... then doubled and the squares on the diagonal added, in one pass.
+    Word in = 0, c = 0;
     for (size_t i = 0; i < n; ++i) {
-        u128 sq = (u128)a[i] * a[i];
-        u128 lo = (u128)r[2 * i] + (Word)sq + c;
-        r[2 * i] = (Word)lo;
-        u128 hi = (u128)r[2 * i + 1] + (Word)(sq >> 64) + (Word)(lo >> 64);
-        r[2 * i + 1] = (Word)hi;
-        c = (Word)(hi >> 64);
+        const Word lo = r[2 * i], hi = r[2 * i + 1];
+        const Word dlo = (lo << 1) | in, dhi = (hi << 1) | (lo >> 63);
+        in = hi >> 63;
+        const u128 sq = (u128)a[i] * a[i];
+        const u128 s0 = (u128)dlo + (Word)sq + c;
+        const u128 s1 = (u128)dhi + (Word)(sq >> 64) + (Word)(s0 >> 64);
+        r[2 * i] = (Word)s0;
+        r[2 * i + 1] = (Word)s1;
+        c = (Word)(s1 >> 64);
     }
 }
 
@@ -541,6 +549,159 @@ void toom3(Word* r, const Word* a, size_t an, const Word* b, size_t bn, Word* ws
     addAt(t3, 3 * k);
 }
 
+// Exact division by an odd d modulo 2^(64n), inv = 1/d mod 2^64.
+void divexactOdd(Word* r, const Word* a, size_t n, Word d, Word inv) {
+    Word borrow = 0;
+    for (size_t i = 0; i < n; ++i) {
+        Word x = a[i];
+        Word s = x - borrow;
+        Word b1 = x < borrow;
+        Word q = s * inv;
+        r[i] = q;
+        borrow = (Word)(((u128)q * d) >> 64) + b1;
+    }
+}
+
+// The values of a0 + a1 x + a2 x^2 + a3 x^3 (pieces of k words, a3 of a3n)
+// at 1, -1, 2, -2 and 8 times at 1/2, k+1 words each; the values at -1 and -2
+// as magnitudes, their signs returned in neg1 and neg2. t: 2(k+1) words.
+void eval4(Word* p1, Word* m1, Word* p2, Word* m2, Word* h, bool& neg1, bool& neg2, const Word* a, size_t k,
+           size_t a3n, Word* t) {
+    const Word *a0 = a, *a1 = a + k, *a2 = a + 2 * k, *a3 = a + 3 * k;
+    const size_t K = k + 1;
+    Word* e = t;      // even part
+    Word* o = t + K;  // odd part
+    e[k] = add_n(e, a0, a2, k);
+    o[k] = add(o, a1, k, a3, a3n);
+    add_n(p1, e, o, K);
+    neg1 = absDiff(m1, e, o, K);
+    // a0 + 4 a2 and 2 (a1 + 4 a3)
+    e[k] = lshift(e, a2, k, 2);
+    e[k] += add_n(e, e, a0, k);
+    fillBytes(o, 0, K * sizeof(Word));
+    o[a3n] = lshift(o, a3, a3n, 2);
+    o[k] += add_n(o, o, a1, k);
+    lshift(o, o, K, 1);
+    add_n(p2, e, o, K);
+    neg2 = absDiff(m2, e, o, K);
+    // ((2 a0 + a1) 2 + a2) 2 + a3
+    h[k] = lshift(h, a0, k, 1);
+    h[k] += add_n(h, h, a1, k);
+    lshift(h, h, K, 1);
+    h[k] += add_n(h, h, a2, k);
+    lshift(h, h, K, 1);
+    add(h, h, K, a3, a3n);
+}
+
+// Points 0, 1, -1, 2, -2, 1/2, infinity. Every intermediate of the
+// interpolation is a non-negative combination of the coefficients, so it
+// runs on magnitudes with exact divisions by 2, 3, 4 and 5.
+void toom4(Word* r, const Word* a, size_t an, const Word* b, size_t bn, Word* ws, bool square) {
+    const size_t k = (an + 3) / 4;
+    const size_t a3n = an - 3 * k, b3n = bn - 3 * k;
+    const size_t K = k + 1, L = 2 * k + 2;
+    Word* ea = ws;  // 5 values of a, K each
+    Word* eb = ea + 5 * K;
+    Word* v = eb + 5 * K;  // 5 products, L each: at 1, -1, 2, -2, 1/2
+    Word* t = v + 5 * L;   // two temporaries of L
+    Word* u = t + L;
+    Word* next = u + L;
+    bool na1, na2, nb1 = false, nb2 = false;
+    eval4(ea, ea + K, ea + 2 * K, ea + 3 * K, ea + 4 * K, na1, na2, a, k, a3n, t);
+    if (!square) eval4(eb, eb + K, eb + 2 * K, eb + 3 * K, eb + 4 * K, nb1, nb2, b, k, b3n, t);
+    else nb1 = na1, nb2 = na2;
+    for (int i = 0; i < 5; ++i) {
+        if (square) sqrRec(v + i * L, ea + i * K, K, next);
+        else mulRec(v + i * L, ea + i * K, K, eb + i * K, K, next);
+    }
+    const bool neg1 = na1 != nb1, neg2 = na2 != nb2;
+    if (square) {
+        sqrRec(r, a, k, next);
+        sqrRec(r + 6 * k, a + 3 * k, a3n, next);
+    } else {
+        mulRec(r, a, k, b, k, next);
+        if (a3n >= b3n) mulRec(r + 6 * k, a + 3 * k, a3n, b + 3 * k, b3n, next);
+        else mulRec(r + 6 * k, b + 3 * k, b3n, a + 3 * k, a3n, next);
+    }
+    const Word* c0 = r;
+    const size_t c0n = 2 * k;
+    const Word* c6 = r + 6 * k;
+    const size_t c6n = a3n + b3n;
+    Word* v1 = v;
+    Word* vm1 = v + L;
+    Word* v2 = v + 2 * L;
+    Word* vm2 = v + 3 * L;
+    Word* vh = v + 4 * L;
+    // s1 = (v(1) + v(-1)) / 2 into t, d1 = (v(1) - v(-1)) / 2 into vm1
+    if (neg1) {
+        sub_n(t, v1, vm1, L);
+        add_n(vm1, v1, vm1, L);
+    } else {
+        add_n(t, v1, vm1, L);
+        sub_n(vm1, v1, vm1, L);
+    }
+    rshift(t, t, L, 1);
+    rshift(vm1, vm1, L, 1);
+    Word* s1 = t;
+    Word* d1 = vm1;
+    // s2 = (v(2) + v(-2)) / 2 into v1, d2 = (v(2) - v(-2)) / 4 into vm2
+    if (neg2) {
+        sub_n(v1, v2, vm2, L);
+        add_n(vm2, v2, vm2, L);
+    } else {
+        add_n(v1, v2, vm2, L);
+        sub_n(vm2, v2, vm2, L);
+    }
+    rshift(v1, v1, L, 1);
+    rshift(vm2, vm2, L, 2);
+    Word* s2 = v1;
+    Word* d2 = vm2;
+    // E1 = s1 - c0 - c6 = c2 + c4 (in s1); E2 = (s2 - c0 - 64 c6) / 4 = c2 + 4 c4 (in s2)
+    sub(s1, s1, L, c0, c0n);
+    sub(s1, s1, L, c6, c6n);
+    sub(s2, s2, L, c0, c0n);
+    fillBytes(u, 0, L * sizeof(Word));
+    if (c6n) u[c6n] = lshift(u, c6, c6n, 6);
+    sub_n(s2, s2, u, L);
+    rshift(s2, s2, L, 2);
+    // c4 = (E2 - E1) / 3 (in s2), c2 = E1 - c4 (in s1)
+    sub_n(s2, s2, s1, L);
+    divexactOdd(s2, s2, L, 3, 0xAAAAAAAAAAAAAAABull);
+    sub_n(s1, s1, s2, L);
+    Word* c2 = s1;
+    Word* c4 = s2;
+    // O = (vh - 64 c0 - 16 c2 - 4 c4 - c6) / 2 = 16 c1 + 4 c3 + c5 (in vh)
+    fillBytes(u, 0, L * sizeof(Word));
+    u[c0n] = lshift(u, c0, c0n, 6);
+    sub_n(vh, vh, u, L);
+    lshift(u, c2, L, 4);
+    sub_n(vh, vh, u, L);
+    lshift(u, c4, L, 2);
+    sub_n(vh, vh, u, L);
+    sub(vh, vh, L, c6, c6n);
+    rshift(vh, vh, L, 1);
+    // T1 = (d2 - d1) / 3 = c3 + 5 c5 (in d2); T2 = (16 d1 - O) / 3 = 4 c3 + 5 c5 (in vh)
+    sub_n(d2, d2, d1, L);
+    divexactOdd(d2, d2, L, 3, 0xAAAAAAAAAAAAAAABull);
+    lshift(u, d1, L, 4);
+    sub_n(vh, u, vh, L);
+    divexactOdd(vh, vh, L, 3, 0xAAAAAAAAAAAAAAABull);
+    // c3 = (T2 - T1) / 3 (in vh), c5 = (T1 - c3) / 5 (in d2), c1 = d1 - c3 - c5 (in d1)
+    sub_n(vh, vh, d2, L);
+    divexactOdd(vh, vh, L, 3, 0xAAAAAAAAAAAAAAABull);
+    sub_n(d2, d2, vh, L);
+    divexactOdd(d2, d2, L, 5, 0xCCCCCCCCCCCCCCCDull);
+    sub_n(d1, d1, vh, L);
+    sub_n(d1, d1, d2, L);
+    const Word* cs[5] = {d1, c2, vh, c4, d2};  // c1 .. c5
+    const size_t total = an + bn;
+    fillBytes(r + 2 * k, 0, 4 * k * sizeof(Word));
+    for (size_t i = 0; i < 5; ++i) {
+        const size_t off = (i + 1) * k;
+        add(r + off, r + off, total - off, cs[i], std::min(L, total - off));
+    }
+}
+
 // a is much longer than b: pieces of bn words, each a balanced product.
 void mulChunked(Word* r, const Word* a, size_t an, const Word* b, size_t bn, Word* ws) {
     Word* t = ws;
@@ -570,6 +731,10 @@ void mulRec(Word* r, const Word* a, size_t an, const Word* b, size_t bn, Word* w
         mul_ntt(r, a, an, b, bn);
         return;
     }
+    if (bn >= kToom4Threshold && bn > 3 * ((an + 3) / 4)) {
+        toom4(r, a, an, b, bn, ws, false);
+        return;
+    }
     if (bn >= kToom3Threshold && bn > 2 * ((an + 2) / 3)) {
         toom3(r, a, an, b, bn, ws, false);
         return;
@@ -584,6 +749,10 @@ void sqrRec(Word* r, const Word* a, size_t n, Word* ws) {
     }
     if (n >= kSqrNttThreshold) {
         mul_ntt(r, a, n, a, n);
+        return;
+    }
+    if (n >= kSqrToom4Threshold) {
+        toom4(r, a, n, a, n, ws, true);
         return;
     }
     if (n >= kSqrToom3Threshold) {
@@ -619,6 +788,12 @@ void mul_karatsuba(Word* r, const Word* a, size_t an, const Word* b, size_t bn) 
 void mul_toom3(Word* r, const Word* a, size_t an, const Word* b, size_t bn) {
     Scratch s(an);
     if (bn > 2 * ((an + 2) / 3)) toom3(r, a, an, b, bn, s.p, false);
+    else mulRec(r, a, an, b, bn, s.p);
+}
+
+void mul_toom4(Word* r, const Word* a, size_t an, const Word* b, size_t bn) {
+    Scratch s(an);
+    if (an >= 16 && bn > 3 * ((an + 3) / 4)) toom4(r, a, an, b, bn, s.p, false);
     else mulRec(r, a, an, b, bn, s.p);
 }
 

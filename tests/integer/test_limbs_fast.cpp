@@ -68,7 +68,8 @@ std::vector<size_t> sizesAround(std::initializer_list<size_t> ts) {
 TEST(FastMul, DispatcherMatchesGmpAcrossCrossovers) {
     std::mt19937_64 rng(1);
     auto sizes = sizesAround({w::kKaratsubaThreshold, w::kSqrKaratsubaThreshold, w::kToom3Threshold,
-                              w::kSqrToom3Threshold, 2 * w::kToom3Threshold + 1});
+                              w::kSqrToom3Threshold, 2 * w::kToom3Threshold + 1, w::kToom4Threshold,
+                              w::kSqrToom4Threshold, 4 * w::kToom4Threshold + 3});
     for (size_t an : sizes)
         for (size_t bn : {an, an - an / 3, an / 2 + 1, an / 3 + 1, size_t(1)})
             if (bn >= 1 && bn <= an)
@@ -79,10 +80,11 @@ TEST(FastMul, EachMethodAloneMatchesGmp) {
     std::mt19937_64 rng(2);
     const std::pair<const char*, MulFn> methods[] = {
         {"basecase", w::mul_basecase}, {"karatsuba", w::mul_karatsuba},
-        {"toom3", w::mul_toom3},       {"ntt", w::mul_ntt}};
+        {"toom3", w::mul_toom3},       {"toom4", w::mul_toom4},
+        {"ntt", w::mul_ntt}};
     for (auto& [name, f] : methods) {
         SCOPED_TRACE(name);
-        for (size_t an : {3, 4, 9, 17, 40, 99, 300, 301})
+        for (size_t an : {3, 4, 9, 17, 40, 99, 300, 301, 302, 303})
             for (size_t bn : {an, an - 1, (an + 1) / 2 + 1, size_t(3)})
                 if (bn <= an && bn >= 3)
                     for (Pattern p : {Random, AllOnes}) checkMul(f, an, bn, p, rng);
@@ -91,7 +93,7 @@ TEST(FastMul, EachMethodAloneMatchesGmp) {
 
 TEST(FastMul, SquaresMatchGmp) {
     std::mt19937_64 rng(3);
-    auto sizes = sizesAround({w::kSqrKaratsubaThreshold, w::kSqrToom3Threshold});
+    auto sizes = sizesAround({w::kSqrKaratsubaThreshold, w::kSqrToom3Threshold, w::kSqrToom4Threshold});
     sizes.push_back(700);
     for (size_t n : sizes)
         for (Pattern p : {Random, AllOnes, PowerOfTwo}) {
