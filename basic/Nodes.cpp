@@ -132,16 +132,19 @@ Value DownCast::eval(Machine& m) {
 
 Value Mismatch::eval(Machine& m) { m.raise("TypeMismatchException"); }
 
+void ArgList::decide() {
+    const std::size_t n = exprs.size();
+    inPlace = 2;  // 2: every argument a variable passed by value
+    for (std::size_t i = 0; i < n; ++i)
+        if (byRef[i] || !exprs[i]->isVariable()) inPlace = 1;
+    if (n > kInlineArgs) inPlace = 1;
+    for (const auto& e : exprs)
+        if (e->callsProgram()) inPlace = 0;
+}
+
 Value ArgList::call(Machine& m, const host::MethodInfo& method, host::ObjectHeader* receiver) {
     const std::size_t n = exprs.size();
-    if (inPlace < 0) {
-        inPlace = 2;  // 2: every argument a variable passed by value
-        for (std::size_t i = 0; i < n; ++i)
-            if (byRef[i] || !exprs[i]->isVariable()) inPlace = 1;
-        if (n > kInlineArgs) inPlace = 1;
-        for (const auto& e : exprs)
-            if (e->callsProgram()) inPlace = 0;
-    }
+    if (inPlace < 0) decide();
     if (inPlace == 2) {
         Value* at[kInlineArgs];
         for (std::size_t i = 0; i < n; ++i) at[i] = exprs[i]->ref(m);
@@ -196,6 +199,14 @@ Value MethodCall::eval(Machine& m) {
         // The arguments cannot reassign the receiver's variable: use it where it is.
         host::ObjectHeader* self = receiver->ref(m)->obj.get();
         if (!self) m.raise("NilObjectException", nilNote);
+        if (args.allInPlace()) {  // x.f(y, z) of variables, as operators on them are
+            Value* at[kInlineArgs];
+            const std::size_t n = args.exprs.size();
+            for (std::size_t i = 0; i < n; ++i) at[i] = args.exprs[i]->ref(m);
+            host::CallResult res = m.rt.call(*method, self, at, n);
+            if (res.exception) throw Raised{std::move(res.exception), m.line};
+            return std::move(res.value);
+        }
         return args.call(m, *method, self);
     }
     host::ObjRef self;

@@ -88,6 +88,11 @@ struct ArgList {
     // Variables are passed where they are when no argument runs program code
     // (nothing can then reassign them before the call): -1 until first asked.
     std::int8_t inPlace = -1;
+    bool allInPlace() {
+        if (inPlace < 0) decide();
+        return inPlace == 2;
+    }
+    void decide();
     Value call(Machine& m, const host::MethodInfo& method, host::ObjectHeader* receiver);
 };
 

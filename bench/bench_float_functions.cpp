@@ -60,9 +60,22 @@ int main(int argc, char** argv) {
         mpfr_inits2(bits, mx, mr, static_cast<mpfr_ptr>(nullptr));
         mpfr_set_str(mx, text.c_str(), 10, MPFR_RNDN);
         const int reps = digits >= 100000 ? 1 : 1000000;
+        // The constants first on both sides (pi for the reductions and the
+        // AGM, ln 2 for exp and log), ours with the functions' guard words.
+        kv::precisionWords += 40;
+        kv::Float::pi();
+        kv::Float::ln2();
+        kv::precisionWords -= 40;
+        mpfr_t wide;  // MPFR's functions work some bits above the target too
+        mpfr_init2(wide, bits + 4096);
+        mpfr_const_pi(wide, MPFR_RNDN);
+        mpfr_const_log2(wide, MPFR_RNDN);
+        mpfr_clear(wide);
         for (const Function& f : functions) {
-            f.ours(r.rec(), x.rec());  // fills the caches
-            f.theirs(mr, mx, MPFR_RNDN);
+            if (digits < 100000) {  // warm the code and the scratch values
+                f.ours(r.rec(), x.rec());
+                f.theirs(mr, mx, MPFR_RNDN);
+            }
             const double ours = bench::timeIt([&] { f.ours(r.rec(), x.rec()); }, reps);
             const double theirs = bench::timeIt([&] { f.theirs(mr, mx, MPFR_RNDN); }, reps);
             row(f.name, digits, ours, theirs);

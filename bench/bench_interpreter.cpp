@@ -12,7 +12,13 @@
 // loop). A last pair of runs of the kvbasic binary with 10^5 and 10^6
 // iterations compares peak memory: the loop runs in constant memory.
 //
-// usage: bench_interpreter [path/to/build]   (default: the folder above this binary)
+// Whole processes last: the kvbasic binary on a loop of 10^6 additions of
+// 100-digit BigIntegers against /usr/bin/python3 on the same loop, CPU time
+// (user + system) of each child, rounds alternating, medians; then loops of
+// host Integer additions (beside CPython's) and of BigFloat products.
+//
+// usage: bench_interpreter [path/to/build] [--whole]   (default: the folder above
+// this binary; --whole runs only the whole-process comparison)
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -24,6 +30,8 @@
 #include <ctime>
 #include <functional>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "basic/Interpreter.h"
@@ -96,7 +104,9 @@ double hostCallSeconds(host::Runtime& rt, const std::string& digits, long iterat
     });
 }
 
-long peakMemoryKb(const std::string& kvbasic, const std::string& program) {
+// Runs `program` (written to a temporary file) with `tool`, output discarded;
+// the child's resource usage.
+rusage runChild(const std::string& tool, const std::string& program) {
     char path[] = "/tmp/kvbench-XXXXXX";
     int fd = mkstemp(path);
     if (fd < 0 || write(fd, program.data(), program.size()) != static_cast<ssize_t>(program.size())) {
@@ -106,7 +116,9 @@ long peakMemoryKb(const std::string& kvbasic, const std::string& program) {
     close(fd);
     pid_t pid = fork();
     if (pid == 0) {
-        execl(kvbasic.c_str(), kvbasic.c_str(), path, static_cast<char*>(nullptr));
+        int null = open("/dev/null", O_WRONLY);
+        if (null >= 0) dup2(null, 1);
+        execl(tool.c_str(), tool.c_str(), path, static_cast<char*>(nullptr));
         _exit(127);
     }
     int status = 0;
@@ -114,10 +126,58 @@ long peakMemoryKb(const std::string& kvbasic, const std::string& program) {
     wait4(pid, &status, 0, &usage);
     unlink(path);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "bench_interpreter: %s failed\n", kvbasic.c_str());
+        std::fprintf(stderr, "bench_interpreter: %s failed\n", tool.c_str());
         std::exit(1);
     }
-    return usage.ru_maxrss;
+    return usage;
+}
+
+long peakMemoryKb(const std::string& kvbasic, const std::string& program) {
+    return runChild(kvbasic, program).ru_maxrss;
+}
+
+double cpuSeconds(const rusage& u) {
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// Median CPU seconds of each child over `rounds` alternating runs; the
+// second is 0 without a Python program.
+std::pair<double, double> wholeProcess(const std::string& kvbasic, const std::string& basicProgram,
+                                       const std::string& pythonProgram, int rounds) {
+    std::vector<double> kv, py;
+    for (int r = 0; r < rounds; ++r) {
+        kv.push_back(cpuSeconds(runChild(kvbasic, basicProgram)));
+        if (!pythonProgram.empty()) py.push_back(cpuSeconds(runChild("/usr/bin/python3", pythonProgram)));
+    }
+    return {median(kv), py.empty() ? 0.0 : median(py)};
+}
+
+void wholeProcessTable(const std::string& build) {
+    const std::string kvbasic = build + "/kvbasic";
+    const long n = 1000000;
+    const std::string digits(100, '7'), count = std::to_string(n);
+    std::printf("whole process, CPU time (user + system), medians of 9 alternating runs\n");
+    std::printf("%-44s %9s %9s %7s\n", "loop of 10^6", "kvbasic", "CPython", "ratio");
+    auto [kv, py] = wholeProcess(kvbasic, additionLoop(digits, n),
+                                 "x = int('" + digits + "')\ns = 0\nfor i in range(1, " + count +
+                                     " + 1):\n    s = s + x\nprint(s)\n",
+                                 9);
+    std::printf("%-44s %8.3fs %8.3fs %7.2f\n", "s = s + x, BigInteger x of 100 digits", kv, py, kv / py);
+    std::tie(kv, py) = wholeProcess(kvbasic,
+                                    "Dim k As Integer\nFor i As Integer = 1 To " + count + "\n  k = k + i\nNext\nPrint k\n",
+                                    "k = 0\nfor i in range(1, " + count + " + 1):\n    k = k + i\nprint(k)\n", 9);
+    std::printf("%-44s %8.3fs %8.3fs %7.2f\n", "k = k + i, host Integer", kv, py, kv / py);
+    std::tie(kv, py) = wholeProcess(kvbasic,
+                                    "Dim x As New BigFloat(\"1.0000001\")\nDim p As BigFloat = 1\n"
+                                    "For i As Integer = 1 To " + count + "\n  p = p * x\nNext\nPrint p\n",
+                                    "", 9);
+    std::printf("%-44s %8.3fs %9s\n", "p = p * x, BigFloat at the default precision", kv, "-");
 }
 
 // A fresh interpreter for each program: each declares the same names.
@@ -144,7 +204,16 @@ struct Fresh {
 } // namespace
 
 int main(int argc, char** argv) {
-    std::string build = argc > 1 ? argv[1] : selfDir() + "/..";
+    std::string build = selfDir() + "/..";
+    bool wholeOnly = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--whole") wholeOnly = true;
+        else build = argv[i];
+    }
+    if (wholeOnly) {
+        wholeProcessTable(build);
+        return 0;
+    }
     const long n = 1000000;
     double hostLoop = Fresh(build).run("Dim k As Integer\nFor i As Integer = 1 To " + std::to_string(n) +
                                        "\n  k = k + i\nNext\n");
@@ -200,6 +269,7 @@ int main(int argc, char** argv) {
     std::string digits(100, '7');
     long small = peakMemoryKb(kvbasic, additionLoop(digits, n / 10));
     long large = peakMemoryKb(kvbasic, additionLoop(digits, n));
-    std::printf("\npeak memory of kvbasic, 10^5 vs 10^6 additions of 100 digits: %ld kB vs %ld kB\n", small, large);
+    std::printf("\npeak memory of kvbasic, 10^5 vs 10^6 additions of 100 digits: %ld kB vs %ld kB\n\n", small, large);
+    wholeProcessTable(build);
     return 0;
 }

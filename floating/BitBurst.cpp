@@ -7,8 +7,9 @@
 // cos, and for atan the rest of the argument is carried by
 // atan x = atan u + atan((x - u) / (1 + x u)).
 //
-// Error: each piece's value is cut toward zero once (one unit of 2^-N) after a
-// tail below 2^-(N+2); each combination cuts once more. With about 2 log2 N
+// Error: each piece's value is cut once (one unit of 2^-N, relative for the
+// fractions of exp) after a tail below 2^-(N+2); each combination cuts once
+// more. With about 2 log2 N
 // such steps, N = 32 precisionWords + 32 leaves the result within 2^-(32
 // precisionWords + 20) of the exact value: relative for exp and atan, and for
 // sin and cos absolute in units of min(1, |r|).
@@ -95,15 +96,44 @@ std::int64_t TermCount(const Integer& X, std::int64_t shift, C c, D d, std::int6
     }
 }
 
-// 2^N e^(p / 2^e), |p| / 2^e < 1/2.
-Integer ExpPiece(const Integer& p, std::int64_t e, std::int64_t N) {
+// A positive value num / den * 2^exp whose parts are cut to a number of
+// bits (a relative 2^-(bits - 1) each time): the pieces of exp multiply
+// together as fractions, with one division at the end.
+struct Ratio {
+    Integer num = 1, den = 1;
+    std::int64_t exp = 0;
+
+    void Cut(std::int64_t bits) {
+        if (const std::int64_t extra = BitLength(num) - bits; extra > 0) {
+            num = num.shiftRight(static_cast<std::int32_t>(extra));
+            exp += extra;
+        }
+        if (const std::int64_t extra = BitLength(den) - bits; extra > 0) {
+            den = den.shiftRight(static_cast<std::int32_t>(extra));
+            exp -= extra;
+        }
+    }
+    void MultiplyBy(Ratio& r, std::int64_t bits) {
+        r.Cut(bits);
+        num *= r.num;
+        den *= r.den;
+        exp += r.exp;
+        Cut(bits);
+    }
+};
+
+// e^(p / 2^e), |p| / 2^e < 1/2, to a relative 2^-N: 1 + T / (Q 2^(eK)).
+Ratio ExpPiece(const Integer& p, std::int64_t e, std::int64_t N) {
     auto c = [](std::int64_t) -> std::int64_t { return 1; };
     auto d = [](std::int64_t k) -> std::int64_t { return k; };
     const std::int64_t K = TermCount(p, e, c, d, N);
-    if (K == 0) return PowerOfTwo(N);
-    Integer T, Q;
-    SplitHyper(T, Q, 1, K + 1, p, e, c, d);
-    return PowerOfTwo(N) + ScaledQuotient(T, Q, N - e * K);
+    Ratio r;
+    if (K == 0) return r;
+    Integer T;
+    SplitHyper(T, r.den, 1, K + 1, p, e, c, d);
+    r.num = Shifted(r.den, e * K) + T;
+    r.exp = -e * K;
+    return r;
 }
 
 // 2^N sin(p / 2^e) and 2^N cos(p / 2^e), 0 < p / 2^e < 1.
@@ -173,18 +203,17 @@ void ExpBitBurst(BigFloat& result, const BigFloat& r) {
     Integer rest = FixedFromFloat(r, N);
     const bool negative = rest.sign() < 0;
     if (negative) rest = -rest;
-    Integer acc = PowerOfTwo(N);
+    Ratio acc;
     for (std::int64_t e = kFirstPieceBits; !rest.isZero(); e *= kExpGrowth) {
         if (e > N) e = N;
         Integer p = rest.shiftRight(static_cast<std::int32_t>(N - e));
         if (p.isZero()) continue;
         rest -= p.shiftLeft(static_cast<std::int32_t>(N - e));
         if (negative) p = -p;
-        // acc e^u = acc + acc (e^u - 1): the second factor is short for the
-        // later pieces.
-        acc += (acc * (ExpPiece(p, e, N) - PowerOfTwo(N))).shiftRight(static_cast<std::int32_t>(N));
+        Ratio piece = ExpPiece(p, e, N);
+        acc.MultiplyBy(piece, N);
     }
-    FloatFromFixed(result, acc, N);
+    FloatFromFixed(result, ScaledQuotient(acc.num, acc.den, N + acc.exp), N);
 }
 
 void SinCosBitBurst(BigFloat* sine, BigFloat* cosine, const BigFloat& r) {

@@ -26,6 +26,9 @@ constexpr double kLog2Of10 = 3.321928094887362;
 // Room left below the int32 exponent limits for rounding; values closer to
 // the edge are caught by the range flag.
 constexpr double kExponentLimit = 2147483647.0 - 128.0;
+// From here text with a moderate exponent is scaled by an exact power of
+// five instead of a power of ten by squarings at the working precision.
+constexpr std::int32_t kFastParseWords = 40;
 
 } // namespace
 
@@ -52,7 +55,25 @@ bool FloatParse(BigFloat& x, const char* text) {
     }
     const bool before = floatRangeError;
     floatRangeError = false;
-    {
+    if (precisionWords >= kFastParseWords && E != 0 && 2.33 * std::abs(static_cast<double>(E)) < 64.0 * precisionWords + 4096) {
+        // 10^E = 5^E 2^E with 5^|E| exact: the product is exact and rounded
+        // once; the quotient is cut at a guard word (a unit and a half there,
+        // so within a hair over half a unit after the rounding).
+        Scratch<BigInteger> five, power;
+        SetFromInt32(five, 5);
+        Power(power, five, static_cast<std::int32_t>(E < 0 ? -E : E));
+        if (E > 0) {
+            FloatMul(x, x, power);  // FloatMul with an integer is exact, then rounded
+        } else {
+            WorkingPrecision guard = WorkingPrecision::Guard(32);
+            Scratch<BigFloat> divisor;
+            FloatFromInteger(divisor, power);
+            FloatNormalize(divisor);
+            FloatNormalize(x);
+            FloatDiv(x, x, divisor);
+        }
+        ScaleByPow2(x, E);
+    } else {
         // 10^E by binary powering: one guard word plus the bits of E.
         Scratch<BigFloat> ten, power;
         WorkingPrecision guard = WorkingPrecision::Guard(32 + 64 - std::countl_zero(static_cast<std::uint64_t>(E < 0 ? -E : E)));

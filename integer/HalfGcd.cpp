@@ -196,15 +196,20 @@ void applyWords(Num& A, Num& B, std::uint64_t k11, std::uint64_t k12, std::uint6
     const std::size_t n = std::max(A.n, B.n);
     A.reserve(n);
     B.reserve(n);
+    // zero-padded to one length, so the loop reads plainly through locals
+    Word* a = A.w.data();
+    Word* b = B.w.data();
+    for (std::size_t i = A.n; i < n; ++i) a[i] = 0;
+    for (std::size_t i = B.n; i < n; ++i) b[i] = 0;
     __int128 ca = 0, cb = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        const Word a = i < A.n ? A.w[i] : 0, b = i < B.n ? B.w[i] : 0;
-        ca += static_cast<__int128>(static_cast<unsigned __int128>(k22) * a) -
-              static_cast<__int128>(static_cast<unsigned __int128>(k12) * b);
-        cb += static_cast<__int128>(static_cast<unsigned __int128>(k11) * b) -
-              static_cast<__int128>(static_cast<unsigned __int128>(k21) * a);
-        A.w[i] = static_cast<Word>(ca);
-        B.w[i] = static_cast<Word>(cb);
+        const Word x = a[i], y = b[i];
+        ca += static_cast<__int128>(static_cast<unsigned __int128>(k22) * x) -
+              static_cast<__int128>(static_cast<unsigned __int128>(k12) * y);
+        cb += static_cast<__int128>(static_cast<unsigned __int128>(k11) * y) -
+              static_cast<__int128>(static_cast<unsigned __int128>(k21) * x);
+        a[i] = static_cast<Word>(ca);
+        b[i] = static_cast<Word>(cb);
         ca >>= 64;
         cb >>= 64;
     }
@@ -218,15 +223,19 @@ void rowWords(Num& r1, Num& r2, std::uint64_t k11, std::uint64_t k12, std::uint6
     const std::size_t n = std::max(r1.n, r2.n) + 1;
     r1.reserve(n);
     r2.reserve(n);
+    Word* a = r1.w.data();
+    Word* b = r2.w.data();
+    for (std::size_t i = r1.n; i < n; ++i) a[i] = 0;
+    for (std::size_t i = r2.n; i < n; ++i) b[i] = 0;
     unsigned __int128 c1 = 0, c2 = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        const Word a = i < r1.n ? r1.w[i] : 0, b = i < r2.n ? r2.w[i] : 0;
-        c1 += static_cast<unsigned __int128>(k11) * a;
-        c1 += static_cast<unsigned __int128>(k21) * b;
-        c2 += static_cast<unsigned __int128>(k12) * a;
-        c2 += static_cast<unsigned __int128>(k22) * b;
-        r1.w[i] = static_cast<Word>(c1);
-        r2.w[i] = static_cast<Word>(c2);
+        const Word x = a[i], y = b[i];
+        c1 += static_cast<unsigned __int128>(k11) * x;
+        c1 += static_cast<unsigned __int128>(k21) * y;
+        c2 += static_cast<unsigned __int128>(k12) * x;
+        c2 += static_cast<unsigned __int128>(k22) * y;
+        a[i] = static_cast<Word>(c1);
+        b[i] = static_cast<Word>(c2);
         c1 >>= 64;
         c2 >>= 64;
     }
@@ -315,11 +324,20 @@ bool exactWordStep(Num& A, Num& B, std::int64_t s, Rows& rows, WordScratch& w) {
     return true;
 }
 
-// num / den for 0 < den <= num < 2^63; most quotients are small.
+// num / den for 0 < den <= num < 2^63; most quotients are small. A hardware
+// division costs as much as a dozen steps, so the rest (a third of the steps)
+// take the quotient of the doubles, off by at most one below 2^50.
 std::int64_t smallQuotient(std::int64_t num, std::int64_t den) {
-    if ((num >> 2) >= den) return num / den;
-    std::int64_t q = 1;
-    for (num -= den; num >= den; num -= den) ++q;
+    if ((num >> 2) < den) {
+        std::int64_t q = 1;
+        for (num -= den; num >= den; num -= den) ++q;
+        return q;
+    }
+    if ((num >> 50) >= den) return num / den;
+    auto q = static_cast<std::int64_t>(static_cast<double>(num) / static_cast<double>(den));
+    std::int64_t r = num - q * den;
+    for (; r < 0; r += den) --q;
+    for (; r >= den; r -= den) ++q;
     return q;
 }
 

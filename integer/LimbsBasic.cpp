@@ -6,6 +6,9 @@
 // r <= a (divrem_1 also q == a).
 #include <cstring>
 #include <vector>
+#if defined(__x86_64__)
+#include <x86intrin.h>
+#endif
 
 #include "integer/Limbs.h"
 
@@ -25,9 +28,23 @@ size_t normalizedSize(const Limb* a, size_t n) {
     return n;
 }
 
+// On x86-64, two limbs at a time as one word with the carry chained through
+// the flag: short sums are most of what an interpreted loop adds.
 Limb add_n(Limb* r, const Limb* a, const Limb* b, size_t n) {
+    size_t i = 0;
     u64 c = 0;
-    for (size_t i = 0; i < n; ++i) {
+#if defined(__x86_64__)
+    unsigned char cf = 0;
+    for (; i + 2 <= n; i += 2) {
+        unsigned long long x, y, s;
+        std::memcpy(&x, a + i, sizeof x);
+        std::memcpy(&y, b + i, sizeof y);
+        cf = _addcarry_u64(cf, x, y, &s);
+        std::memcpy(r + i, &s, sizeof s);
+    }
+    c = cf;
+#endif
+    for (; i < n; ++i) {
         c += static_cast<u64>(a[i]) + b[i];
         r[i] = static_cast<Limb>(c);
         c >>= 32;
@@ -53,7 +70,19 @@ Limb add(Limb* r, const Limb* a, size_t an, const Limb* b, size_t bn) {
 
 Limb sub_n(Limb* r, const Limb* a, const Limb* b, size_t n) {
     Limb borrow = 0;
-    for (size_t i = 0; i < n; ++i) {
+    size_t i = 0;
+#if defined(__x86_64__)
+    unsigned char bf = 0;
+    for (; i + 2 <= n; i += 2) {
+        unsigned long long x, y, d;
+        std::memcpy(&x, a + i, sizeof x);
+        std::memcpy(&y, b + i, sizeof y);
+        bf = _subborrow_u64(bf, x, y, &d);
+        std::memcpy(r + i, &d, sizeof d);
+    }
+    borrow = bf;
+#endif
+    for (; i < n; ++i) {
         const u64 d = static_cast<u64>(a[i]) - b[i] - borrow;
         r[i] = static_cast<Limb>(d);
         borrow = static_cast<Limb>(d >> 63);

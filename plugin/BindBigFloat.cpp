@@ -8,7 +8,12 @@
 namespace kv::plugin {
 namespace {
 
-const RecordRelease<BigFloat, FloatRelease> releaseBigFloat;
+// A dying value's mantissa limbs serve a later result (see RecycleInteger).
+void RecycleFloat(BigFloat& x) {
+    RecycleInteger(x.mantissa);
+    x.exponent = 0;
+}
+const RecordRelease<BigFloat, RecycleFloat> releaseBigFloat;
 
 BigFloat& F(void* o) { return rec<BigFloat>(o); }
 
@@ -123,11 +128,11 @@ void* Negate(void* self) {
 template <class Op> void* binary(void* self, void* x, Op op) {
     if (!self) return nullptr;
     if (!x) return self;
-    return makeFloat([&](BigFloat& r) { op(r, F(self)); });
+    return makeFloatReusing([&](BigFloat& r) { op(r, F(self)); });
 }
 template <class Op> void* binaryValue(void* self, double x, Op op) {
     if (!self || notFinite(x)) return nullptr;
-    return makeFloat([&](BigFloat& r) { op(r, F(self)); });
+    return makeFloatReusing([&](BigFloat& r) { op(r, F(self)); });
 }
 
 void* Add(void* s, void* x) { return binary(s, x, [&](BigFloat& r, BigFloat& a) { FloatAdd(r, a, F(x)); }); }

@@ -19,4 +19,13 @@ template <class F> void* makeFloat(F&& compute) {
     return obj;
 }
 
+// The four operations write their result through the mantissa like any
+// destination, so it may start with a kept buffer (see SeedInteger).
+template <class F> void* makeFloatReusing(F&& compute) {
+    return makeFloat([&](BigFloat& r) {
+        SeedInteger(r.mantissa);
+        compute(r);
+    });
+}
+
 } // namespace kv::plugin

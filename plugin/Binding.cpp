@@ -40,44 +40,6 @@ void releaseRecord(Cls c, void* object) {
 
 void failedAtBoundary() { raise(Cls::OverflowOrNegative); }
 
-namespace {
-// Sanitized builds allocate afresh, so use after release is caught.
-#ifndef KV_SANITIZE_BUILD
-constexpr int kKeptBuffers = 16;
-constexpr std::int32_t kKeptLimbs = 256;
-struct KeptBuffer {
-    Limb* limbs;
-    std::int32_t capacity;
-};
-KeptBuffer gKept[kKeptBuffers];
-int gKeptCount = 0;
-#endif
-} // namespace
-
-void RecycleInteger(BigInteger& r) {
-#ifndef KV_SANITIZE_BUILD
-    if (r.limbs && r.capacity > 0 && r.capacity <= kKeptLimbs && gKeptCount < kKeptBuffers) {
-        gKept[gKeptCount++] = {r.limbs, r.capacity};
-        r = {};
-        return;
-    }
-#endif
-    ReleaseInteger(r);
-    r = {};
-}
-
-void SeedInteger(BigInteger& r) {
-#ifndef KV_SANITIZE_BUILD
-    if (gKeptCount == 0 || r.limbs) return;
-    const KeptBuffer& k = gKept[--gKeptCount];
-    r.limbs = k.limbs;
-    r.capacity = k.capacity;
-    r.size = 0;
-#else
-    (void)r;
-#endif
-}
-
 void raise(Cls exception) {
     if (void* e = PluginNewInstance(ClassName(exception))) RuntimeRaiseException(e);
 }

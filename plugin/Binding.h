@@ -175,8 +175,38 @@ void releaseRecord(Cls c, void* object);
 // reuse any destination, sparing an allocation and a release per step.
 // RecycleInteger is BigInteger's destructor; SeedInteger fills a zero record
 // with a kept buffer (its value stays 0).
-void RecycleInteger(BigInteger& r);
-void SeedInteger(BigInteger& r);
+struct KeptLimbs {
+    static constexpr int kCount = 16;
+    static constexpr std::int32_t kMaxCapacity = 256;
+    struct Buffer {
+        Limb* limbs;
+        std::int32_t capacity;
+    };
+    static inline Buffer buffers[kCount];
+    static inline int count = 0;
+};
+inline void RecycleInteger(BigInteger& r) {
+#ifndef KV_SANITIZE_BUILD  // sanitized builds allocate afresh, so use after release is caught
+    if (r.limbs && r.capacity > 0 && r.capacity <= KeptLimbs::kMaxCapacity && KeptLimbs::count < KeptLimbs::kCount) {
+        KeptLimbs::buffers[KeptLimbs::count++] = {r.limbs, r.capacity};
+        r = {};
+        return;
+    }
+#endif
+    ReleaseInteger(r);
+    r = {};
+}
+inline void SeedInteger(BigInteger& r) {
+#ifndef KV_SANITIZE_BUILD
+    if (KeptLimbs::count == 0 || r.limbs) return;
+    const KeptLimbs::Buffer& k = KeptLimbs::buffers[--KeptLimbs::count];
+    r.limbs = k.limbs;
+    r.capacity = k.capacity;
+    r.size = 0;
+#else
+    (void)r;
+#endif
+}
 
 // Creates the result object of T's class and computes into its record:
 //   return make<BigInteger>([&](BigInteger& r) { CopyInteger(r, rec<BigInteger>(x)); });

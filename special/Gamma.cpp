@@ -1,6 +1,7 @@
 // Gamma by range: incomplete-gamma decomposition, Spouge, recurrence (or the
 // reflection formula far below zero); the Stirling series for ln x! beyond
-// the range of Gamma; Euler's constant from Gamma near 1.
+// the range of Gamma; Euler's constant from Gamma near 1, and by the
+// Brent-McMillan series with binary splitting from kEulerSplitWords on.
 #include "special/Gamma.h"
 
 #include <algorithm>
@@ -9,6 +10,8 @@
 #include <cstring>
 
 #include "floating/Elementary.h"
+#include "floating/FloatToolkit.h"
+#include "integer/MulDiv.h"
 #include "floating/Trig.h"
 #include "special/Bernoulli.h"
 #include "special/SpecialCommon.h"
@@ -307,7 +310,95 @@ char* BigFactorialText(const BigFloat& x, bool& calcGood) {
     return FloatNumberFromLog(L.rec());
 }
 
+namespace {
+
+constexpr std::int32_t kEulerSplitWords = 40;
+
+// Brent-McMillan: with a_k = (n^k / k!)^2 and H_k = 1 + 1/2 + ... + 1/k,
+// gamma = sum a_k H_k / sum a_k - ln n, to within pi e^(-4n), summing k up
+// to about 4.97 n (where the terms have fallen by e^(-6n)).
+// Over a range [a, b) of k the split keeps integers with
+//   P = n^(2(b-a)), Q = prod k^2, D = prod k, C = D (sum 1/k),
+//   T / Q = sum of the terms' ratios to a_(a-1),
+//   V / (D Q) = the same weighted by the range's part of H_k;
+// then gamma = V / (D (Q + T)) - ln n over k = 1 .. K.
+struct EulerSums {
+    Scratch<BigInteger> P, Q, D, C, T, V;
+};
+
+void SplitEuler(EulerSums& s, std::int64_t a, std::int64_t b, const BigInteger& n2) {
+    if (b - a == 1) {
+        CopyInteger(s.P, n2);
+        SetFromInt64(s.Q, a * a);
+        SetFromInt64(s.D, a);
+        SetFromInt64(s.C, 1);
+        CopyInteger(s.T, n2);
+        CopyInteger(s.V, n2);
+        return;
+    }
+    const std::int64_t m = a + (b - a) / 2;
+    EulerSums r;
+    SplitEuler(s, a, m, n2);
+    SplitEuler(r, m, b, n2);
+    Scratch<BigInteger> u, w;
+    // V = D2 Q2 V1 + P1 (C1 D2 T2 + D1 V2)
+    Multiply(u, s.C, r.D);
+    Multiply(u, u, r.T);
+    Multiply(w, s.D, r.V);
+    AddSigned(u, u, w);
+    Multiply(u, u, s.P);
+    Multiply(w, r.D, r.Q);
+    Multiply(s.V, s.V, w);
+    AddSigned(s.V, s.V, u);
+    // T = T1 Q2 + P1 T2
+    Multiply(s.T, s.T, r.Q);
+    Multiply(u, s.P, r.T);
+    AddSigned(s.T, s.T, u);
+    // C = C1 D2 + C2 D1
+    Multiply(s.C, s.C, r.D);
+    Multiply(u, r.C, s.D);
+    AddSigned(s.C, s.C, u);
+    Multiply(s.D, s.D, r.D);
+    Multiply(s.Q, s.Q, r.Q);
+    Multiply(s.P, s.P, r.P);
+}
+
+// The quotient loses the bits of ln n to the cancellation with ln n, a few
+// dozen at most; the guard word and a half cover them and the roundings.
+void ComputeEulerGamma(BigFloat& result) {
+    WorkingPrecision wp = WorkingPrecision::Guard(48);
+    const double bits = 32.0 * precisionWords;
+    const std::int64_t n = static_cast<std::int64_t>(std::ceil((bits + 4) * std::log(2.0) / 4)) + 1;
+    const std::int64_t K = static_cast<std::int64_t>(std::ceil(4.970625759544232 * static_cast<double>(n))) + 1;
+    Scratch<BigInteger> n2;
+    SetFromInt64(n2, n * n);
+    EulerSums s;
+    SplitEuler(s, 1, K + 1, n2);
+    Scratch<BigFloat> num, den, d, logN;
+    FloatFromInteger(num, s.V);
+    FloatNormalize(num);
+    AddSigned(s.Q, s.Q, s.T);
+    FloatFromInteger(den, s.Q);
+    FloatNormalize(den);
+    FloatFromInteger(d, s.D);
+    FloatNormalize(d);
+    FloatMul(den, den, d);
+    FloatDiv(num, num, den);
+    FloatFromSmallInt(logN, n);
+    FloatLog(logN, logN);
+    FloatSub(num, num, logN);
+    wp.Finish(result, num);
+}
+
+CachedConstant cachedEuler(ComputeEulerGamma);
+
+} // namespace
+
 void FloatEulerGamma(BigFloat& result) {
+    if (precisionWords >= kEulerSplitWords) {
+        cachedEuler.Get(result);
+        return;
+    }
     static Float cache;
     static std::int32_t cacheWords = 0;
     const std::int32_t w = precisionWords;

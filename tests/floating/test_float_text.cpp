@@ -1,7 +1,8 @@
 // Decimal text at high precision: the digits written are the exact value
 // rounded once, half away from zero (MPFR's truncated digits decide), for
 // mantissas of 1 to 2000 words and around powers of ten; far from 1, right to
-// within a unit of the last digit.
+// within a unit of the last digit. Text read at high precision: within half a
+// unit.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -114,6 +115,29 @@ TEST(FloatText, AroundPowersOfTen) {
             const Float ulp = Float::pow2(p.topBit() - 32 * words + 1);
             for (const Float& x : {p, p - ulp, p + ulp, -(p - ulp)})
                 for (int n : {1, 5, 8 * words - 3, 8 * words + 4}) ExpectExactDigits(x, n, "10^" + std::to_string(j));
+        }
+    }
+}
+
+// From 40 words text is scaled by an exact power of five: a product rounded
+// once, a quotient within a hair over half a unit.
+TEST(FloatText, ParsedWithinHalfAUnit) {
+    std::mt19937_64 rng(7);
+    for (std::int32_t words : {40, 41, 100, 700}) {
+        Words w(words);
+        for (int i = 0; i < 12; ++i) {
+            std::string s = rng() % 2 ? "-" : "";
+            const int digits = 1 + static_cast<int>(rng() % static_cast<unsigned>(20 * words));
+            for (int k = 0; k < digits; ++k) s += char('0' + (k == 0 ? 1 + rng() % 9 : rng() % 10));
+            const long range = i % 3 == 0 ? 30 : 30 * words;
+            const long e = static_cast<long>(rng() % static_cast<unsigned long>(2 * range + 1)) - range;
+            s += "e" + std::to_string(e);
+            Float x;
+            ASSERT_TRUE(kv::FloatParse(x.rec(), s.c_str())) << s;
+            Mpfr exact(32 * words + 4 * digits + 256);
+            mpfr_set_str(exact.v, s.c_str(), 10, MPFR_RNDN);
+            const double bound = e > 0 ? 0.5 : 0.5001;
+            EXPECT_LE(kvtest::ulpsOff(x.rec(), exact.v, words), bound) << words << " words, exponent " << e;
         }
     }
 }

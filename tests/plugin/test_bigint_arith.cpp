@@ -177,3 +177,46 @@ TEST(BigIntegerArith, NilOperands) {
 }
 
 } // namespace
+
+namespace {
+
+// A dropped result lends its limbs to the next one: every value must come out
+// as from a fresh record whatever buffer it was given (larger, smaller, or the
+// remains of a negative or zero value), and results kept alive are untouched
+// by later ones.
+TEST(BigIntegerArith, ResultsOnReusedLimbsAgainstGmp) {
+    std::mt19937_64 rng(1826);
+    const int sizes[] = {1, 5, 10, 40, 300, 2600};  // the last beyond what is kept
+    const char* ops[] = {"Operator_Add(x As BigInteger) As BigInteger",
+                         "Operator_Subtract(x As BigInteger) As BigInteger", kMul, kDiv};
+    struct Kept {
+        ObjRef obj;
+        std::string want;
+    };
+    std::vector<Kept> alive(5);
+    for (int step = 0; step < 240; ++step) {
+        const std::string sa = randomDecimal(rng, sizes[rng() % 6]);
+        const std::string sb = step % 7 == 0 ? sa : randomDecimal(rng, sizes[rng() % 6]);  // a - a is zero
+        const int op = static_cast<int>(rng() % 4);
+        SCOPED_TRACE(std::string(ops[op]) + " " + sa + " " + sb);
+        Z za(sa.c_str()), zb(sb.c_str()), want;
+        switch (op) {
+        case 0: mpz_add(want.v, za.v, zb.v); break;
+        case 1: mpz_sub(want.v, za.v, zb.v); break;
+        case 2: mpz_mul(want.v, za.v, zb.v); break;
+        default: mpz_tdiv_q(want.v, za.v, zb.v); break;
+        }
+        ObjRef a = big(sa), b = big(sb);
+        ObjRef r = call(rt(), BI, ops[op], a, {Value::object(b)}).value.obj;
+        ASSERT_EQ(textOf(r), want.str());
+        // Results die in a shifting order, so the kept buffers come in every size.
+        alive[rng() % alive.size()] = {r, want.str()};
+        for (const Kept& k : alive) {
+            if (k.obj) {
+                ASSERT_EQ(textOf(k.obj), k.want);
+            }
+        }
+    }
+}
+
+} // namespace

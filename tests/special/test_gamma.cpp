@@ -7,6 +7,7 @@
 #include <random>
 
 #include "MpmathOracle.h"
+#include "../floating/FloatOracle.h"
 #include "floating/FloatToolkit.h"
 #include "special/Gamma.h"
 
@@ -142,6 +143,21 @@ TEST(EulerGamma, AgreesWithMpmathAndIsCached) {
     Float r;
     kv::FloatEulerGamma(r.rec());  // from the 300-digit cache, rounded
     EXPECT_EQ(r.str(), "0.5772156649015329");
+}
+
+// From 40 words the Brent-McMillan series: correctly rounded at each size
+// (raised each time, so each is computed afresh) and rounded from the cache.
+TEST(EulerGamma, SeriesCorrectlyRoundedAgainstMpfr) {
+    const std::int32_t saved = kv::precisionWords;
+    for (std::int32_t words : {40, 41, 47, 64, 130, 512, 2100, 45}) {
+        kv::precisionWords = words;
+        Float r;
+        kv::FloatEulerGamma(r.rec());
+        kvtest::Mpfr exact(32 * words + 128);
+        mpfr_const_euler(exact.v, MPFR_RNDN);
+        EXPECT_LE(kvtest::ulpsOff(r.rec(), exact.v, words), 0.5) << words << " words";
+    }
+    kv::precisionWords = saved;
 }
 
 } // namespace
