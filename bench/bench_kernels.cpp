@@ -1,6 +1,7 @@
 // Integer operations side by side with GMP in one run: medians of repeated
 // timings, the ratio to GMP and whether it is within the allowed factor.
-// Usage: bench_kernels [--quick] [word]: --quick skips the 10^7-digit rows,
+// Usage: bench_kernels [--quick] [--cpu] [word]: --quick skips the 10^7-digit rows,
+// --cpu times process CPU time instead of wall time,
 // a word keeps only the operations whose name contains it. Peak memory rows
 // run each product in a child process of its own.
 #include "integer/BigInteger.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,23 +28,32 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// Wall time, or with --cpu the process's CPU time: on a loaded machine the
+// wall time of a two-thread product mostly measures the wait for a core.
+bool cpuClock = false;
+double now() {
+    if (!cpuClock) return std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
+    timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
+}
+
 // Repetitions that make one timing last a few milliseconds, so that the
 // clock's resolution does not matter.
 int calibrate(const std::function<void()>& f) {
     int reps = 1;
     for (;;) {
-        auto t0 = Clock::now();
+        double t0 = now();
         for (int i = 0; i < reps; ++i) f();
-        double d = std::chrono::duration<double>(Clock::now() - t0).count();
-        if (d > 0.005 || reps >= (1 << 20)) return reps;
+        if (now() - t0 > 0.005 || reps >= (1 << 20)) return reps;
         reps *= 4;
     }
 }
 
 double once(const std::function<void()>& f, int reps) {
-    auto t0 = Clock::now();
+    double t0 = now();
     for (int i = 0; i < reps; ++i) f();
-    return std::chrono::duration<double>(Clock::now() - t0).count() / reps;
+    return (now() - t0) / reps;
 }
 
 // Medians of timings of ours and GMP's taken in turn, so that a change in
@@ -240,6 +251,7 @@ int main(int argc, char** argv) {
     bool quick = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--quick") == 0) quick = true;
+        else if (std::strcmp(argv[i], "--cpu") == 0) cpuClock = true;
         else filter = argv[i];
     }
     gmp_randinit_mt(rng);

@@ -260,20 +260,29 @@ void AtanBitBurst(BigFloat& result, const BigFloat& p) {
         x = num / den;
         acc = Integer(static_cast<std::int32_t>(u0)).shiftLeft(static_cast<std::int32_t>(N - 8));
     }
-    // |x| < 2^-7; each piece u of the rest doubles the bits known zero.
+    // The rest is kept as a fraction xn / xd (xd near 2^N): then
+    // (x - u) / (1 + x u) costs two products by the short u, and u itself,
+    // from the top bits of both, a short division. A u one unit off leaves a
+    // rest below 2^-(e-1) instead of 2^-e, which the next piece's series
+    // length and the last step allow for.
+    Integer xd = PowerOfTwo(N);
     for (std::int64_t below = 7; !x.isZero(); below *= 2) {
         if (2 * below >= N) {
-            acc += x;  // atan x = x - x^3/3 + ..., x^3 below 2^-3N/2
+            acc += x.shiftLeft(static_cast<std::int32_t>(N)) / xd;  // atan x = x - x^3/3 + ..., x^3 below 2^-3N/2 + 3
             break;
         }
         const std::int64_t e = 2 * below;
-        const Integer u = x.shiftRight(static_cast<std::int32_t>(N - e));
+        const std::int64_t top = std::max<std::int64_t>(0, BitLength(xd) - (e + 64));
+        const Integer u = x.shiftRight(static_cast<std::int32_t>(top)).shiftLeft(static_cast<std::int32_t>(e)) /
+                          xd.shiftRight(static_cast<std::int32_t>(top));
         if (u.isZero()) continue;
         acc += AtanPiece(u, e, N);
-        // x = (x - u) / (1 + x u)
-        const Integer num = x - u.shiftLeft(static_cast<std::int32_t>(N - e));
-        const Integer den = PowerOfTwo(N) + (x * u).shiftRight(static_cast<std::int32_t>(e));
-        x = num.shiftLeft(static_cast<std::int32_t>(N)) / den;
+        // x = (x - u / 2^e) / (1 + x u / 2^e), both parts cut alike to N + 64 bits.
+        Integer num = x.shiftLeft(static_cast<std::int32_t>(e)) - u * xd;
+        Integer den = xd.shiftLeft(static_cast<std::int32_t>(e)) + x * u;
+        const std::int64_t cut = std::max<std::int64_t>(0, BitLength(den) - (N + 64));
+        x = num.shiftRight(static_cast<std::int32_t>(cut));
+        xd = den.shiftRight(static_cast<std::int32_t>(cut));
     }
     FloatFromFixed(result, acc, N);
 }

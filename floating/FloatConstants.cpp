@@ -44,9 +44,12 @@ void SplitQuotient(BigFloat& result, const BigInteger& T, const BigInteger& Q) {
 // and quotient: a few units in the last place.
 void ChudnovskyPi(BigFloat& result) {
     constexpr std::int64_t A = 13591409, B = 545140134;
-    constexpr std::uint64_t C3Over24 = 10939058860032000ull;  // 640320^3 / 24
+    // q(k) = k^3 C^3 / 24 = k^3 * 333833583375 * 2^15: the power of two is
+    // common to every q but q(0) = 1, and stays out of Q (see SplitSeries).
+    constexpr std::int64_t kOddPart = 333833583375, kShift = 15;
+    const std::int64_t terms = TermsFor(47.11);  // below 2^24 at any allowed precision
     SplitSums s;
-    SplitSeries<false>(s, 0, TermsFor(47.11), [&](std::int64_t k, BigInteger& P, BigInteger& Q, BigInteger& T, BigInteger&) {
+    SplitSeries<false>(s, 0, terms, [&](std::int64_t k, BigInteger& P, BigInteger& Q, BigInteger& T, BigInteger&) {
         if (k == 0) {
             SetFromInt64(P, 1);
             SetFromInt64(Q, 1);
@@ -55,14 +58,12 @@ void ChudnovskyPi(BigFloat& result) {
         }
         const __int128 p = -static_cast<__int128>(6 * k - 5) * (2 * k - 1) * (6 * k - 1);
         SetFromInt128(P, p);
-        const unsigned __int128 k3 = static_cast<unsigned __int128>(k) * k * k;
+        SetFromInt128(Q, static_cast<__int128>(k) * k * k * kOddPart);
         Scratch<BigInteger> c;
-        SetFromInt128(Q, static_cast<__int128>(k3));
-        SetFromUInt64(c, C3Over24);
-        Multiply(Q, Q, c);
         SetFromInt128(c, A + static_cast<__int128>(B) * k);
         Multiply(T, P, c);
-    }, false);
+    }, false, kShift);
+    ShiftLeft(s.Q, s.Q, static_cast<std::int32_t>(kShift * (terms - 1)));
     Scratch<BigFloat> root, a, t;
     FloatFromSmallInt(a, 1823176476672000);  // 426880^2 * 10005
     if (precisionWords < kNewtonWords) {

@@ -179,13 +179,9 @@ List<std::uint32_t> oddPrimesUpTo(std::uint32_t n) {
     return primes;
 }
 
-// Odd part of n! by the prime-swing recursion: oddfact(n) = oddfact(n/2)^2 *
-// swing(n), where the swing's exponent of p counts the odd quotients n / p^i.
-// Squares and a product of about n bits per level replace the product of all
-// factors, which is where the time of a plain product tree goes.
-Vec oddFactorial(std::uint32_t n, const List<std::uint32_t>& primes) {
-    if (n < 64) return n < 2 ? Vec{1} : oddProduct(2, n + 1);
-    Vec half = oddFactorial(n / 2, primes);
+// swing(n) = n! / (n/2)!^2 without its factors of two: p's exponent counts
+// the odd quotients n / p^i.
+Vec oddSwing(std::uint32_t n, const List<std::uint32_t>& primes) {
     List<Word> f;
     size_t i = 0;
     // below sqrt(n) a prime may divide several of the quotients
@@ -207,8 +203,24 @@ Vec oddFactorial(std::uint32_t n, const List<std::uint32_t>& primes) {
         }
         if (q & 1) f.push_back(p);
     }
-    Vec sq = mulVec(half, half);
-    return mulVec(sq, productOf(f));
+    return productOf(f);
+}
+
+// Odd part of n! by the prime-swing recursion, oddfact(n) = oddfact(n/2)^2
+// swing(n): squares and products of about n bits replace the product of all
+// factors. Each product with a swing is long by short, so k levels go
+// together: oddfact(n) = oddfact(n / 2^k)^(2^k) times the product of
+// swing(n / 2^i)^(2^i) for i < k, about k n bits, which takes one long
+// product where k levels would take one each.
+Vec oddFactorial(std::uint32_t n, const List<std::uint32_t>& primes) {
+    if (n < 64) return n < 2 ? Vec{1} : oddProduct(2, n + 1);
+    unsigned k = 1;
+    while (k < 4 && (n >> (k + 1)) >= 64) ++k;
+    Vec swings = oddSwing(n >> (k - 1), primes);
+    for (unsigned i = k - 1; i-- > 0;) swings = mulVec(mulVec(swings, swings), oddSwing(n >> i, primes));
+    Vec x = oddFactorial(n >> k, primes);
+    for (unsigned i = 0; i < k; ++i) x = mulVec(x, x);
+    return mulVec(x, swings);
 }
 
 // ---- modular powers ----

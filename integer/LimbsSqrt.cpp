@@ -40,6 +40,11 @@ Word sqrtTwoWords(Word* s, Word* a) {
     u128 x = (u128)a[1] << 64 | a[0];
     double d = std::sqrt((double)x);
     Word t = d >= 18446744073709551615.0 ? ~Word(0) : (Word)d;
+    // the double has 53 bits of the 64: one Newton correction from the
+    // remainder leaves the root within a unit or two
+    double corr = (double)(__int128)(x - (u128)t * t) / (2.0 * (double)t);
+    if (corr < 0) t -= (Word)-corr;
+    else t = corr >= double(~t) ? ~Word(0) : t + (Word)corr;
     while ((u128)t * t > x) --t;
     while (t != ~Word(0) && (u128)(t + 1) * (t + 1) <= x) ++t;
     u128 rem = x - (u128)t * t;

@@ -13,7 +13,7 @@ void* EquateBF_BFR(void* x) {
 }
 
 const Bindings table5(Table::BigFraction, {
-    {"kvEquateBF_BFR(x As BigFraction) As BigFloat", EquateBF_BFR},
+    {"kvEquateBF_BFR(x As BigFraction) As BigFloat", guard<EquateBF_BFR>},
 });
 
 } // namespace

@@ -69,21 +69,21 @@ double LogBI(void* x) {
 }
 
 const Bindings table1(Table::BigInteger, {
-    {"kvLogBI(x As BigInteger) As Double", LogBI},
+    {"kvLogBI(x As BigInteger) As Double", guard<LogBI>},
 });
 
 const Bindings table2(Table::BigFloat, {
-    {"kvPi() As BigFloat", Pi},
-    {"kvExp(x As BigFloat) As BigFloat", Exp},
-    {"kvLog(x As BigFloat) As BigFloat", Log},
-    {"kvLg2(x As BigFloat) As Double", Lg2},
-    {"kvTrunc(x As BigFloat) As BigFloat", integral<FloatTrunc>},
-    {"kvRound(x As BigFloat) As BigFloat", integral<FloatRound>},
-    {"kvFloor(x As BigFloat) As BigFloat", integral<FloatFloor>},
-    {"kvCeil(x As BigFloat) As BigFloat", integral<FloatCeil>},
-    {"kvAbs(x As BigFloat) As BigFloat", integral<FloatAbs>},
-    {"kvIsItInteger(x As BigFloat) As Boolean", IsItInteger},
-    {"kvGetNumberFromLog(logNumber As BigFloat) As String", NumberFromLog},
+    {"kvPi() As BigFloat", guard<Pi>},
+    {"kvExp(x As BigFloat) As BigFloat", guard<Exp>},
+    {"kvLog(x As BigFloat) As BigFloat", guard<Log>},
+    {"kvLg2(x As BigFloat) As Double", guard<Lg2>},
+    {"kvTrunc(x As BigFloat) As BigFloat", guard<integral<FloatTrunc>>},
+    {"kvRound(x As BigFloat) As BigFloat", guard<integral<FloatRound>>},
+    {"kvFloor(x As BigFloat) As BigFloat", guard<integral<FloatFloor>>},
+    {"kvCeil(x As BigFloat) As BigFloat", guard<integral<FloatCeil>>},
+    {"kvAbs(x As BigFloat) As BigFloat", guard<integral<FloatAbs>>},
+    {"kvIsItInteger(x As BigFloat) As Boolean", guard<IsItInteger>},
+    {"kvGetNumberFromLog(logNumber As BigFloat) As String", guard<NumberFromLog>},
 });
 
 } // namespace

@@ -38,19 +38,19 @@ void* Atan2(void* y, void* x) {
 }
 
 const Bindings table2(Table::BigFloat, {
-    {"kvSin(x As BigFloat) As BigFloat", unary<FloatSin>},
-    {"kvCos(x As BigFloat) As BigFloat", unary<FloatCos>},
-    {"kvTan(x As BigFloat) As BigFloat", unary<FloatTan>},
-    {"kvATan(x As BigFloat) As BigFloat", unary<FloatAtan>},
-    {"kvATan2(y As BigFloat, x As BigFloat) As BigFloat", Atan2},
-    {"kvASin(x As BigFloat) As BigFloat", checked<FloatAsin, AboveOne>},
-    {"kvACos(x As BigFloat) As BigFloat", checked<FloatAcos, AboveOne>},
-    {"kvSinh(x As BigFloat) As BigFloat", unary<FloatSinh>},
-    {"kvCosh(x As BigFloat) As BigFloat", unary<FloatCosh>},
-    {"kvTanh(x As BigFloat) As BigFloat", unary<FloatTanh>},
-    {"kvASinh(x As BigFloat) As BigFloat", unary<FloatAsinh>},
-    {"kvACosh(x As BigFloat) As BigFloat", checked<FloatAcosh, BelowOne>},
-    {"kvATanh(x As BigFloat) As BigFloat", checked<FloatAtanh, NotBelowOne>},
+    {"kvSin(x As BigFloat) As BigFloat", guard<unary<FloatSin>>},
+    {"kvCos(x As BigFloat) As BigFloat", guard<unary<FloatCos>>},
+    {"kvTan(x As BigFloat) As BigFloat", guard<unary<FloatTan>>},
+    {"kvATan(x As BigFloat) As BigFloat", guard<unary<FloatAtan>>},
+    {"kvATan2(y As BigFloat, x As BigFloat) As BigFloat", guard<Atan2>},
+    {"kvASin(x As BigFloat) As BigFloat", guard<checked<FloatAsin, AboveOne>>},
+    {"kvACos(x As BigFloat) As BigFloat", guard<checked<FloatAcos, AboveOne>>},
+    {"kvSinh(x As BigFloat) As BigFloat", guard<unary<FloatSinh>>},
+    {"kvCosh(x As BigFloat) As BigFloat", guard<unary<FloatCosh>>},
+    {"kvTanh(x As BigFloat) As BigFloat", guard<unary<FloatTanh>>},
+    {"kvASinh(x As BigFloat) As BigFloat", guard<unary<FloatAsinh>>},
+    {"kvACosh(x As BigFloat) As BigFloat", guard<checked<FloatAcosh, BelowOne>>},
+    {"kvATanh(x As BigFloat) As BigFloat", guard<checked<FloatAtanh, NotBelowOne>>},
 });
 
 } // namespace

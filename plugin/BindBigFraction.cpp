@@ -24,11 +24,13 @@ void Construct(void* self) {
     if (self) FractionSetInt32(frac(self), 0);
 }
 
-// An empty text stores 0/1; unreadable text also leaves 0/1.
+// An empty text stores 0/1; unreadable text (a NUL byte in it included) also
+// leaves 0/1. A value too large to hold leaves the receiver as it was.
 void ConstructFromString(void* self, void* str) {
     if (!self) return;
-    const std::string t = text(str);
-    if (t.empty()) FractionSetInt32(frac(self), 0);
+    std::string t;
+    if (!numberText(str, t)) FractionSetInt32(frac(self), 0);
+    else if (t.empty()) FractionSetInt32(frac(self), 0);
     else if (!FractionParse(frac(self), t.c_str())) raise(Cls::BadInput);
 }
 
@@ -41,7 +43,7 @@ void ConstructFromInt(void* self, std::int32_t x) {
 }
 
 void ConstructFromDouble(void* self, double x) {
-    if (self) FractionSetDouble(frac(self), x);
+    if (self && !notFinite(x)) FractionSetDouble(frac(self), x);
 }
 
 // The pair forms store the pair unreduced; a zero denominator leaves the
@@ -63,7 +65,7 @@ void ConstructFromInts(void* self, std::int32_t x, std::int32_t y) {
 }
 
 void ConstructFromDoubles(void* self, double x, double y) {
-    if (!self) return;
+    if (!self || notFinite(x) || notFinite(y)) return;
     static ScratchInteger n, d;
     SetFromDouble(n, x);
     SetFromDouble(d, y);
@@ -114,15 +116,6 @@ void* Sqr(void* self) {
 
 // ---- power ----
 
-// The exponent is the Double truncated toward zero; outside the signed
-// 32-bit range it saturates (NaN counts as 0).
-std::int32_t exponentOf(double y) {
-    if (std::isnan(y)) return 0;
-    if (y >= 2147483647.0) return INT32_MAX;
-    if (y <= -2147483648.0) return INT32_MIN;
-    return static_cast<std::int32_t>(y);
-}
-
 std::uint64_t bitLength(const BigInteger& v) {
     const std::uint64_t n = v.size < 0 ? -static_cast<std::int64_t>(v.size) : v.size;
     return n ? 32 * (n - 1) + WordBitLength(v.limbs[n - 1]) : 0;
@@ -137,12 +130,21 @@ bool tooLarge(const BigFraction& x, std::int32_t n) {
     return bits > 1 && bits * m > (std::uint64_t{1} << 31);
 }
 
+// The exponent is the Double truncated toward zero. One outside the signed
+// 32-bit range cannot be applied (kvBadEntryNumberException), NaN and the
+// infinities are no exponents (kvBadInputException); a saturated exponent
+// would report a wrong power, (-1)^(1e10) = -1, as a success.
 // A negative exponent raises the reciprocal to |n|, so zero to a negative
 // power is a division by zero; zero to the power 0 has no value.
 void* Pow(void* self, double y) {
     if (!self) return nullptr;
     if (y == 1.0) return self;
-    const std::int32_t n = exponentOf(y);
+    if (notFinite(y)) return self;
+    if (!(std::trunc(y) >= -2147483648.0 && std::trunc(y) <= 2147483647.0)) {
+        raise(Cls::BadEntryNumber);
+        return self;
+    }
+    const auto n = static_cast<std::int32_t>(y);
     const BigFraction& x = frac(self);
     if ((FractionIsZero(x) && n <= 0) || tooLarge(x, n)) {
         raise(FractionIsZero(x) && n < 0 ? Cls::DivideByZero : Cls::BadEntryNumber);
@@ -166,7 +168,7 @@ std::int32_t CompareInt(void* self, std::int32_t x) {
 }
 
 std::int32_t CompareDouble(void* self, double x) {
-    if (!self) return 0;
+    if (!self || notFinite(x)) return 0;
     static ScratchFraction b;
     FractionSetDouble(b, x);
     return FractionCompare(frac(self), b);
@@ -179,6 +181,7 @@ void* SqrGlobal(void* x) { return x ? Sqr(x) : nilObject(); }
 void* PowGlobal(void* x, double y) { return x ? Pow(x, y) : nilObject(); }
 
 void* EquateBFR_D(double x) {
+    if (notFinite(x)) return nullptr;
     return make<BigFraction>([&](BigFraction& r) { FractionSetDouble(r, x); });
 }
 
@@ -187,36 +190,36 @@ void* EquateBFR_Int(std::int32_t x) {
 }
 
 const Bindings methods(Cls::BigFraction, {
-    {"Constructor()", Construct},
-    {"Constructor(inputString As String)", ConstructFromString},
-    {"Constructor(x As BigInteger, y As BigInteger)", ConstructFromIntegers},
-    {"Constructor(x As BigInteger)", ConstructFromInteger},
-    {"Constructor(x As Double, y As Double)", ConstructFromDoubles},
-    {"Constructor(x As Integer, y As Integer)", ConstructFromInts},
-    {"Constructor(x As Double)", ConstructFromDouble},
-    {"Constructor(x As Integer)", ConstructFromInt},
-    {"Operator_Convert() As BigFraction", Copy},
-    {"Str() As String", Str},
-    {"Num() As BigInteger", Num},
-    {"Den() As BigInteger", Den},
-    {"Operator_Negate() As BigFraction", Negate},
-    {"Abs() As BigFraction", Abs},
-    {"Operator_Power(x As Double) As BigFraction", Pow},
-    {"Sqr() As BigFraction", Sqr},
-    {"Operator_Compare(x As BigFraction) As Integer", Compare},
-    {"Operator_Compare(x As Integer) As Integer", CompareInt},
-    {"Operator_Compare(x As Double) As Integer", CompareDouble},
+    {"Constructor()", guard<Construct>},
+    {"Constructor(inputString As String)", guard<ConstructFromString>},
+    {"Constructor(x As BigInteger, y As BigInteger)", guard<ConstructFromIntegers>},
+    {"Constructor(x As BigInteger)", guard<ConstructFromInteger>},
+    {"Constructor(x As Double, y As Double)", guard<ConstructFromDoubles>},
+    {"Constructor(x As Integer, y As Integer)", guard<ConstructFromInts>},
+    {"Constructor(x As Double)", guard<ConstructFromDouble>},
+    {"Constructor(x As Integer)", guard<ConstructFromInt>},
+    {"Operator_Convert() As BigFraction", guard<Copy>},
+    {"Str() As String", guard<Str>},
+    {"Num() As BigInteger", guard<Num>},
+    {"Den() As BigInteger", guard<Den>},
+    {"Operator_Negate() As BigFraction", guard<Negate>},
+    {"Abs() As BigFraction", guard<Abs>},
+    {"Operator_Power(x As Double) As BigFraction", guard<Pow>},
+    {"Sqr() As BigFraction", guard<Sqr>},
+    {"Operator_Compare(x As BigFraction) As Integer", guard<Compare>},
+    {"Operator_Compare(x As Integer) As Integer", guard<CompareInt>},
+    {"Operator_Compare(x As Double) As Integer", guard<CompareDouble>},
 });
 
 const Bindings globals(Table::BigFraction, {
-    {"Str(x As BigFraction) As String", Str},
-    {"kvNum(x As BigFraction) As BigInteger", Num},
-    {"kvDen(x As BigFraction) As BigInteger", Den},
-    {"kvAbsBFR(x As BigFraction) As BigFraction", AbsGlobal},
-    {"kvPowBFR(x As BigFraction, y As Double) As BigFraction", PowGlobal},
-    {"kvSqrBFR(x As BigFraction) As BigFraction", SqrGlobal},
-    {"kvEquateBFR_D(x As Double) As BigFraction", EquateBFR_D},
-    {"kvEquateBFR_Int(x As Integer) As BigFraction", EquateBFR_Int},
+    {"Str(x As BigFraction) As String", guard<Str>},
+    {"kvNum(x As BigFraction) As BigInteger", guard<Num>},
+    {"kvDen(x As BigFraction) As BigInteger", guard<Den>},
+    {"kvAbsBFR(x As BigFraction) As BigFraction", guard<AbsGlobal>},
+    {"kvPowBFR(x As BigFraction, y As Double) As BigFraction", guard<PowGlobal>},
+    {"kvSqrBFR(x As BigFraction) As BigFraction", guard<SqrGlobal>},
+    {"kvEquateBFR_D(x As Double) As BigFraction", guard<EquateBFR_D>},
+    {"kvEquateBFR_Int(x As Integer) As BigFraction", guard<EquateBFR_Int>},
 });
 
 } // namespace

@@ -90,19 +90,19 @@ void* ShiftRightGlobal(void* x, std::int32_t n) {
 }
 
 const Bindings methods(Cls::BigInteger, {
-    {"Operator_Multiply(x As BigInteger) As BigInteger", Multiply},
-    {"Operator_Divide(x As BigInteger) As BigInteger", Divide},
-    {"Operator_Modulo(x As BigInteger) As BigInteger", Modulo},
-    {"Operator_Modulo(x As Integer) As BigInteger", ModuloInt},
-    {"kvSqr() As BigInteger", Sqr},
-    {"Operator_Power(x As double) As BigInteger", Pow},
+    {"Operator_Multiply(x As BigInteger) As BigInteger", guard<Multiply>},
+    {"Operator_Divide(x As BigInteger) As BigInteger", guard<Divide>},
+    {"Operator_Modulo(x As BigInteger) As BigInteger", guard<Modulo>},
+    {"Operator_Modulo(x As Integer) As BigInteger", guard<ModuloInt>},
+    {"kvSqr() As BigInteger", guard<Sqr>},
+    {"Operator_Power(x As double) As BigInteger", guard<Pow>},
 });
 
 const Bindings globals(Table::BigInteger, {
-    {"kvSqrBI(x As BigInteger) As BigInteger", Sqr},
-    {"kvPowBI(x As BigInteger, y As Double) As BigInteger", Pow},
-    {"kvShiftLeft(x As BigInteger, n As Integer) As BigInteger", ShiftLeftGlobal},
-    {"kvShiftRight(x As BigInteger, n As Integer) As BigInteger", ShiftRightGlobal},
+    {"kvSqrBI(x As BigInteger) As BigInteger", guard<Sqr>},
+    {"kvPowBI(x As BigInteger, y As Double) As BigInteger", guard<Pow>},
+    {"kvShiftLeft(x As BigInteger, n As Integer) As BigInteger", guard<ShiftLeftGlobal>},
+    {"kvShiftRight(x As BigInteger, n As Integer) As BigInteger", guard<ShiftRightGlobal>},
 });
 
 } // namespace

@@ -72,31 +72,31 @@ std::int32_t CompareBitsOf(void* x, void* y, std::int32_t low, std::int32_t high
 }
 
 const Bindings methods(Cls::BigInteger, {
-    {"Operator_And(x As BigInteger) As BigInteger", Logical<BitAnd>},
-    {"Operator_And(x As Integer) As BigInteger", LogicalInt<BitAndInt>},
-    {"Operator_AndRight(x As Integer) As BigInteger", LogicalInt<BitAndInt>},
-    {"Operator_Or(x As BigInteger) As BigInteger", Logical<BitOr>},
-    {"Operator_Or(x As Integer) As BigInteger", LogicalInt<BitOrInt>},
-    {"Operator_OrRight(x As Integer) As BigInteger", LogicalInt<BitOrInt>},
-    {"Operator_Xor(x As BigInteger) As BigInteger", Logical<BitXor>},
-    {"Operator_Xor(x As Integer) As BigInteger", LogicalInt<BitXorInt>},
-    {"Operator_XorRight(x As Integer) As BigInteger", LogicalInt<BitXorInt>},
-    {"kvTwosComplement() As BigInteger", TwosComplementOwnForm},
-    {"kvTwosComplement(numBlocks As Integer) As BigInteger", TwosComplementBlocks},
-    {"kvNumBits() As Integer", NumBitsOf},
+    {"Operator_And(x As BigInteger) As BigInteger", guard<Logical<BitAnd>>},
+    {"Operator_And(x As Integer) As BigInteger", guard<LogicalInt<BitAndInt>>},
+    {"Operator_AndRight(x As Integer) As BigInteger", guard<LogicalInt<BitAndInt>>},
+    {"Operator_Or(x As BigInteger) As BigInteger", guard<Logical<BitOr>>},
+    {"Operator_Or(x As Integer) As BigInteger", guard<LogicalInt<BitOrInt>>},
+    {"Operator_OrRight(x As Integer) As BigInteger", guard<LogicalInt<BitOrInt>>},
+    {"Operator_Xor(x As BigInteger) As BigInteger", guard<Logical<BitXor>>},
+    {"Operator_Xor(x As Integer) As BigInteger", guard<LogicalInt<BitXorInt>>},
+    {"Operator_XorRight(x As Integer) As BigInteger", guard<LogicalInt<BitXorInt>>},
+    {"kvTwosComplement() As BigInteger", guard<TwosComplementOwnForm>},
+    {"kvTwosComplement(numBlocks As Integer) As BigInteger", guard<TwosComplementBlocks>},
+    {"kvNumBits() As Integer", guard<NumBitsOf>},
 });
 
 const Bindings globals(Table::BigInteger, {
-    {"kvTwosComplement(x As BigInteger) As BigInteger", TwosComplementOwnForm},
-    {"kvTwosComplement(x As BigInteger, numBlocks As Integer) As BigInteger", TwosComplementBlocks},
-    {"kvNumBits(x As BigInteger) As Integer", NumBitsOf},
-    {"kvGetBit(x As BigInteger, bitIndex As Integer) As Integer", GetBitOf},
-    {"kvSetBit(x As BigInteger, bitIndex As Integer) As BigInteger", SingleBit<SetBit>},
-    {"kvClearBit(x As BigInteger, bitIndex As Integer) As BigInteger", SingleBit<ClearBit>},
-    {"kvFlipBit(x As BigInteger, bitIndex As Integer) As BigInteger", SingleBit<FlipBit>},
-    {"kvCountOnes(x As BigInteger) As Integer", CountOnesOf},
+    {"kvTwosComplement(x As BigInteger) As BigInteger", guard<TwosComplementOwnForm>},
+    {"kvTwosComplement(x As BigInteger, numBlocks As Integer) As BigInteger", guard<TwosComplementBlocks>},
+    {"kvNumBits(x As BigInteger) As Integer", guard<NumBitsOf>},
+    {"kvGetBit(x As BigInteger, bitIndex As Integer) As Integer", guard<GetBitOf>},
+    {"kvSetBit(x As BigInteger, bitIndex As Integer) As BigInteger", guard<SingleBit<SetBit>>},
+    {"kvClearBit(x As BigInteger, bitIndex As Integer) As BigInteger", guard<SingleBit<ClearBit>>},
+    {"kvFlipBit(x As BigInteger, bitIndex As Integer) As BigInteger", guard<SingleBit<FlipBit>>},
+    {"kvCountOnes(x As BigInteger) As Integer", guard<CountOnesOf>},
     {"kvCompareBits(x As BigInteger, y As BigInteger, lowBitIndex As Integer, highBitIndex As Integer) As Integer",
-     CompareBitsOf},
+     guard<CompareBitsOf>},
 });
 
 } // namespace

@@ -99,16 +99,16 @@ void ConvertFromDouble(void* self, double x) {
 
 // The nine operator families for one machine type; Add and Multiply serve
 // their "Right" declarations too.
-#define KV_MIXED_OPERATORS(T, NAME, MULTIPLY_RIGHT)                                        \
-    {"Operator_Add(x As " NAME ") As BigInteger", Add<T>},                                 \
-    {"Operator_AddRight(x As " NAME ") As BigInteger", Add<T>},                            \
-    {"Operator_Subtract(x As " NAME ") As BigInteger", Subtract<T>},                       \
-    {"Operator_SubtractRight(x As " NAME ") As BigInteger", SubtractRight<T>},             \
-    {"Operator_Multiply(x As " NAME ") As BigInteger", Multiply<T>},                       \
-    {"Operator_MultiplyRight(x As " NAME ") As BigInteger", MULTIPLY_RIGHT},               \
-    {"Operator_Divide(x As " NAME ") As BigInteger", Divide<T>},                           \
-    {"Operator_DivideRight(x As " NAME ") As BigInteger", DivideRight<T>},                 \
-    {"Operator_Compare(x As " NAME ") As Integer", Compare<T>}
+#define KV_MIXED_OPERATORS(T, NAME, MULTIPLY_RIGHT)                                            \
+    {"Operator_Add(x As " NAME ") As BigInteger", guard<Add<T>>},                              \
+    {"Operator_AddRight(x As " NAME ") As BigInteger", guard<Add<T>>},                         \
+    {"Operator_Subtract(x As " NAME ") As BigInteger", guard<Subtract<T>>},                    \
+    {"Operator_SubtractRight(x As " NAME ") As BigInteger", guard<SubtractRight<T>>},          \
+    {"Operator_Multiply(x As " NAME ") As BigInteger", guard<Multiply<T>>},                    \
+    {"Operator_MultiplyRight(x As " NAME ") As BigInteger", guard<MULTIPLY_RIGHT>},            \
+    {"Operator_Divide(x As " NAME ") As BigInteger", guard<Divide<T>>},                        \
+    {"Operator_DivideRight(x As " NAME ") As BigInteger", guard<DivideRight<T>>},              \
+    {"Operator_Compare(x As " NAME ") As Integer", guard<Compare<T>>}
 
 const Bindings methods(Cls::BigInteger, {
     KV_MIXED_OPERATORS(std::int32_t, "Integer", (Multiply<std::int32_t, 1>)),
@@ -120,29 +120,29 @@ const Bindings methods(Cls::BigInteger, {
     KV_MIXED_OPERATORS(std::uint32_t, "UINT32", Multiply<std::uint32_t>),
     KV_MIXED_OPERATORS(std::uint64_t, "UINT64", Multiply<std::uint64_t>),
     KV_MIXED_OPERATORS(std::int64_t, "INT64", Multiply<std::int64_t>),
-    {"Operator_Convert(x As Double)", ConvertFromDouble},
+    {"Operator_Convert(x As Double)", guard<ConvertFromDouble>},
 });
 #undef KV_MIXED_OPERATORS
 
 const Bindings globals(Table::BigInteger, {
-    {"kvEquateBI_D(x As Double) As BigInteger", EquateFrom<double>},
-    {"kvEquateBI_UINT8(x As UINT8) As BigInteger", EquateFrom<std::uint8_t>},
-    {"kvEquateBI_INT8(x As INT8) As BigInteger", EquateFrom<std::int8_t>},
-    {"kvEquateBI_UINT16(x As UINT16) As BigInteger", EquateFrom<std::uint16_t>},
-    {"kvEquateBI_INT16(x As INT16) As BigInteger", EquateFrom<std::int16_t>},
-    {"kvEquateBI_UINT32(x As UINT32) As BigInteger", EquateFrom<std::uint32_t>},
-    {"kvEquateBI_INT32(x As Integer) As BigInteger", EquateFrom<std::int32_t>},
-    {"kvEquateBI_UINT64(x As UINT64) As BigInteger", EquateFrom<std::uint64_t>},
-    {"kvEquateBI_INT64(x As INT64) As BigInteger", EquateFrom<std::int64_t>},
-    {"kvEquateD_BI(x As BigInteger) As Double", EquateD_BI},
-    {"kvEquateUINT8_BI(x As BigInteger) As UINT8", EquateTo<std::uint8_t, ToUInt8>},
-    {"kvEquateINT8_BI(x As BigInteger) As INT8", EquateTo<std::int8_t, ToInt8>},
-    {"kvEquateUINT16_BI(x As BigInteger) As UINT16", EquateTo<std::uint16_t, ToUInt16>},
-    {"kvEquateINT16_BI(x As BigInteger) As INT16", EquateTo<std::int16_t, ToInt16>},
-    {"kvEquateUINT32_BI(x As BigInteger) As UINT32", EquateTo<std::uint32_t, ToUInt32>},
-    {"kvEquateINT32_BI(x As BigInteger) As INT32", EquateTo<std::int32_t, ToInt32>},
-    {"kvEquateUINT64_BI(x As BigInteger) As UINT64", EquateTo<std::uint64_t, ToUInt64>},
-    {"kvEquateINT64_BI(x As BigInteger) As INT64", EquateTo<std::int64_t, ToInt64>},
+    {"kvEquateBI_D(x As Double) As BigInteger", guard<EquateFrom<double>>},
+    {"kvEquateBI_UINT8(x As UINT8) As BigInteger", guard<EquateFrom<std::uint8_t>>},
+    {"kvEquateBI_INT8(x As INT8) As BigInteger", guard<EquateFrom<std::int8_t>>},
+    {"kvEquateBI_UINT16(x As UINT16) As BigInteger", guard<EquateFrom<std::uint16_t>>},
+    {"kvEquateBI_INT16(x As INT16) As BigInteger", guard<EquateFrom<std::int16_t>>},
+    {"kvEquateBI_UINT32(x As UINT32) As BigInteger", guard<EquateFrom<std::uint32_t>>},
+    {"kvEquateBI_INT32(x As Integer) As BigInteger", guard<EquateFrom<std::int32_t>>},
+    {"kvEquateBI_UINT64(x As UINT64) As BigInteger", guard<EquateFrom<std::uint64_t>>},
+    {"kvEquateBI_INT64(x As INT64) As BigInteger", guard<EquateFrom<std::int64_t>>},
+    {"kvEquateD_BI(x As BigInteger) As Double", guard<EquateD_BI>},
+    {"kvEquateUINT8_BI(x As BigInteger) As UINT8", guard<EquateTo<std::uint8_t, ToUInt8>>},
+    {"kvEquateINT8_BI(x As BigInteger) As INT8", guard<EquateTo<std::int8_t, ToInt8>>},
+    {"kvEquateUINT16_BI(x As BigInteger) As UINT16", guard<EquateTo<std::uint16_t, ToUInt16>>},
+    {"kvEquateINT16_BI(x As BigInteger) As INT16", guard<EquateTo<std::int16_t, ToInt16>>},
+    {"kvEquateUINT32_BI(x As BigInteger) As UINT32", guard<EquateTo<std::uint32_t, ToUInt32>>},
+    {"kvEquateINT32_BI(x As BigInteger) As INT32", guard<EquateTo<std::int32_t, ToInt32>>},
+    {"kvEquateUINT64_BI(x As BigInteger) As UINT64", guard<EquateTo<std::uint64_t, ToUInt64>>},
+    {"kvEquateINT64_BI(x As BigInteger) As INT64", guard<EquateTo<std::int64_t, ToInt64>>},
 });
 
 } // namespace

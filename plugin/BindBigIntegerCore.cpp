@@ -94,23 +94,23 @@ void* EquateBI_S(void* str) {
 }
 
 const Bindings methods(Cls::BigInteger, {
-    {"Constructor()", Construct},
-    {"Constructor(inputString As String)", ConstructFromString},
-    {"Constructor(x As Integer)", ConstructFromInteger},
-    {"Str() As String", Str},
-    {"Operator_Convert() As BigInteger", Copy},
-    {"Operator_Negate() As BigInteger", Negate},
-    {"kvAbs() As BigInteger", Abs},
-    {"Operator_Add(x As BigInteger) As BigInteger", Add},
-    {"Operator_Subtract(x As BigInteger) As BigInteger", Subtract},
-    {"Operator_Compare(x As BigInteger) As Integer", Compare},
+    {"Constructor()", guard<Construct>},
+    {"Constructor(inputString As String)", guard<ConstructFromString>},
+    {"Constructor(x As Integer)", guard<ConstructFromInteger>},
+    {"Str() As String", guard<Str>},
+    {"Operator_Convert() As BigInteger", guard<Copy>},
+    {"Operator_Negate() As BigInteger", guard<Negate>},
+    {"kvAbs() As BigInteger", guard<Abs>},
+    {"Operator_Add(x As BigInteger) As BigInteger", guard<Add>},
+    {"Operator_Subtract(x As BigInteger) As BigInteger", guard<Subtract>},
+    {"Operator_Compare(x As BigInteger) As Integer", guard<Compare>},
 });
 
 const Bindings globals(Table::BigInteger, {
-    {"Str(x As BigInteger) As String", Str},
-    {"kvAbsBI(x As BigInteger) As BigInteger", Abs},
-    {"kvEquateBI_BI(x As BigInteger) As BigInteger", EquateBI_BI},
-    {"kvEquateBI_S(inputString As String) As BigInteger", EquateBI_S},
+    {"Str(x As BigInteger) As String", guard<Str>},
+    {"kvAbsBI(x As BigInteger) As BigInteger", guard<Abs>},
+    {"kvEquateBI_BI(x As BigInteger) As BigInteger", guard<EquateBI_BI>},
+    {"kvEquateBI_S(inputString As String) As BigInteger", guard<EquateBI_S>},
 });
 
 } // namespace

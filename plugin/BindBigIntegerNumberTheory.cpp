@@ -109,23 +109,23 @@ double Lg2(void* x) {
 }
 
 const Bindings methods(Cls::BigInteger, {
-    {"kvIsItPrime(numTrials As Integer) As Boolean", IsItPrime},
-    {"kvSqrt() As BigInteger", Sqrt},
+    {"kvIsItPrime(numTrials As Integer) As Boolean", guard<IsItPrime>},
+    {"kvSqrt() As BigInteger", guard<Sqrt>},
 });
 
 const Bindings globals(Table::BigInteger, {
-    {"kvGCD(x As BigInteger, y As BigInteger) As BigInteger", Gcd},
+    {"kvGCD(x As BigInteger, y As BigInteger) As BigInteger", guard<Gcd>},
     {"kvExtendedGCD(x As BigInteger, y As BigInteger, gcd As BigInteger, a As BigInteger, b As BigInteger)",
-     ExtendedGcd},
-    {"kvInvMod(x As BigInteger, y As BigInteger) As BigInteger", InvMod},
-    {"kvPowerMod(b As BigInteger, m As BigInteger, k As Integer, n As BigInteger) As BigInteger", PowerMod},
-    {"kvIsItPrime(x As BigInteger, numTrials As Integer) As Boolean", IsItPrime},
-    {"kvIsItSquare(z As BigInteger, x As BigInteger) As Boolean", IsItSquare},
-    {"kvIsItEven(x As BigInteger) As Boolean", IsItEven},
-    {"kvSqrtBI(x As BigInteger) As BigInteger", Sqrt},
-    {"kvNthRootBI(x As BigInteger, n As Integer) As BigInteger", NthRoot},
-    {"kvFactorialBI(x As BigInteger) As BigInteger", FactorialOf},
-    {"kvLg2BI(x As BigInteger) As Double", Lg2},
+     guard<ExtendedGcd>},
+    {"kvInvMod(x As BigInteger, y As BigInteger) As BigInteger", guard<InvMod>},
+    {"kvPowerMod(b As BigInteger, m As BigInteger, k As Integer, n As BigInteger) As BigInteger", guard<PowerMod>},
+    {"kvIsItPrime(x As BigInteger, numTrials As Integer) As Boolean", guard<IsItPrime>},
+    {"kvIsItSquare(z As BigInteger, x As BigInteger) As Boolean", guard<IsItSquare>},
+    {"kvIsItEven(x As BigInteger) As Boolean", guard<IsItEven>},
+    {"kvSqrtBI(x As BigInteger) As BigInteger", guard<Sqrt>},
+    {"kvNthRootBI(x As BigInteger, n As Integer) As BigInteger", guard<NthRoot>},
+    {"kvFactorialBI(x As BigInteger) As BigInteger", guard<FactorialOf>},
+    {"kvLg2BI(x As BigInteger) As Double", guard<Lg2>},
 });
 
 } // namespace

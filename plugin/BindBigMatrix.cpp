@@ -18,11 +18,11 @@ void Construct(void* self) {
     if (self) MatrixZero(mat(self), 1, 1);
 }
 
-// A rejected text leaves the 1×1 zero matrix.
+// A rejected text (a NUL byte in it included) leaves the 1×1 zero matrix.
 void ConstructFromString(void* self, void* str) {
     if (!self) return;
-    const std::string t = text(str);
-    if (t.empty()) {
+    std::string t;
+    if (!numberText(str, t) || t.empty()) {
         MatrixZero(mat(self), 1, 1);
         return;
     }
@@ -66,6 +66,7 @@ void* Transpose(void* self) {
 
 void* ModDouble(void* self, double q) {
     if (!self) return nullptr;
+    if (notFinite(q)) return self;
     return makeMatrix([&](BigMatrix& r) { MatrixModDouble(r, mat(self), q); });
 }
 
@@ -172,43 +173,43 @@ void* PowerMod(void* x, void* y, void* q) {
 }
 
 const Bindings methods(Cls::BigMatrix, {
-    {"Constructor()", Construct},
-    {"Constructor(inputString As String)", ConstructFromString},
-    {"Str() As String", Str},
-    {"NumRows() As Integer", NumRows},
-    {"NumColumns() As Integer", NumColumns},
-    {"GetElement(i As Integer, j As Integer) As BigFraction", GetElement},
-    {"PutElement(theElement As BigFraction, i As Integer, j As Integer) As BigMatrix", PutElement},
-    {"Operator_Negate() As BigMatrix", Negate},
-    {"Transpose() As BigMatrix", Transpose},
-    {"Operator_Modulo(q As Double) As BigMatrix", ModDouble},
-    {"Operator_Modulo(q As BigInteger) As BigMatrix", ModInteger},
-    {"Operator_Add(x As BigMatrix) As BigMatrix", Add},
-    {"Operator_Subtract(x As BigMatrix) As BigMatrix", Subtract},
-    {"Operator_Multiply(x As BigMatrix) As BigMatrix", Multiply},
-    {"Operator_Power(y As Integer) As BigMatrix", Power},
-    {"Trace() As BigFraction", Trace},
-    {"RowAugment(y As BigMatrix) As BigMatrix", RowAugment},
-    {"ColumnAugment(y As BigMatrix) As BigMatrix", ColumnAugment},
-    {"Operator_Compare(x As BigMatrix) As Integer", Compare},
+    {"Constructor()", guard<Construct>},
+    {"Constructor(inputString As String)", guard<ConstructFromString>},
+    {"Str() As String", guard<Str>},
+    {"NumRows() As Integer", guard<NumRows>},
+    {"NumColumns() As Integer", guard<NumColumns>},
+    {"GetElement(i As Integer, j As Integer) As BigFraction", guard<GetElement>},
+    {"PutElement(theElement As BigFraction, i As Integer, j As Integer) As BigMatrix", guard<PutElement>},
+    {"Operator_Negate() As BigMatrix", guard<Negate>},
+    {"Transpose() As BigMatrix", guard<Transpose>},
+    {"Operator_Modulo(q As Double) As BigMatrix", guard<ModDouble>},
+    {"Operator_Modulo(q As BigInteger) As BigMatrix", guard<ModInteger>},
+    {"Operator_Add(x As BigMatrix) As BigMatrix", guard<Add>},
+    {"Operator_Subtract(x As BigMatrix) As BigMatrix", guard<Subtract>},
+    {"Operator_Multiply(x As BigMatrix) As BigMatrix", guard<Multiply>},
+    {"Operator_Power(y As Integer) As BigMatrix", guard<Power>},
+    {"Trace() As BigFraction", guard<Trace>},
+    {"RowAugment(y As BigMatrix) As BigMatrix", guard<RowAugment>},
+    {"ColumnAugment(y As BigMatrix) As BigMatrix", guard<ColumnAugment>},
+    {"Operator_Compare(x As BigMatrix) As Integer", guard<Compare>},
 });
 
 const Bindings globals(Table::BigMatrix, {
-    {"Str(x As BigMatrix) As String", Str},
-    {"kvNumRows(x As BigMatrix) As Integer", NumRows},
-    {"kvNumColumns(x As BigMatrix) As Integer", NumColumns},
-    {"kvGetBigMatrixElement(x As BigMatrix, i As Integer, j As Integer) As BigFraction", GetElement},
+    {"Str(x As BigMatrix) As String", guard<Str>},
+    {"kvNumRows(x As BigMatrix) As Integer", guard<NumRows>},
+    {"kvNumColumns(x As BigMatrix) As Integer", guard<NumColumns>},
+    {"kvGetBigMatrixElement(x As BigMatrix, i As Integer, j As Integer) As BigFraction", guard<GetElement>},
     {"kvPutBigMatrixElement(x As BigMatrix, theElement As BigFraction, i As Integer, j As Integer) As BigMatrix",
-     PutElement},
-    {"kvTranspose(x As BigMatrix) As BigMatrix", Transpose},
-    {"kvMod(x As BigMatrix, q As Double) As BigMatrix", ModDouble},
-    {"kvMod(x As BigMatrix, q As BigInteger) As BigMatrix", ModInteger},
-    {"kvPow(x As BigMatrix, y As Integer) As BigMatrix", Power},
-    {"kvTrace(x As BigMatrix) As BigFraction", Trace},
-    {"kvRowAugment(x As BigMatrix, y As BigMatrix) As BigMatrix", RowAugment},
-    {"kvColumnAugment(x As BigMatrix, y As BigMatrix) As BigMatrix", ColumnAugment},
-    {"kvUnit(n As Integer) As BigMatrix", Unit},
-    {"kvPowerMod(x As BigMatrix, y As BigInteger, q As BigInteger) As BigMatrix", PowerMod},
+     guard<PutElement>},
+    {"kvTranspose(x As BigMatrix) As BigMatrix", guard<Transpose>},
+    {"kvMod(x As BigMatrix, q As Double) As BigMatrix", guard<ModDouble>},
+    {"kvMod(x As BigMatrix, q As BigInteger) As BigMatrix", guard<ModInteger>},
+    {"kvPow(x As BigMatrix, y As Integer) As BigMatrix", guard<Power>},
+    {"kvTrace(x As BigMatrix) As BigFraction", guard<Trace>},
+    {"kvRowAugment(x As BigMatrix, y As BigMatrix) As BigMatrix", guard<RowAugment>},
+    {"kvColumnAugment(x As BigMatrix, y As BigMatrix) As BigMatrix", guard<ColumnAugment>},
+    {"kvUnit(n As Integer) As BigMatrix", guard<Unit>},
+    {"kvPowerMod(x As BigMatrix, y As BigInteger, q As BigInteger) As BigMatrix", guard<PowerMod>},
 });
 
 } // namespace

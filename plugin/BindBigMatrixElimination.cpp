@@ -18,6 +18,7 @@ void* GaussEliminate(void* self, std::int32_t* swapParity) {
 
 void* GaussEliminateModQ(void* self, double q) {
     if (!self) return nullptr;
+    if (notFinite(q)) return self;
     return make<BigMatrix>([&](BigMatrix& r) { eliminateModQ(r, mat(self), q); });
 }
 
@@ -63,7 +64,7 @@ void* NullSpace(std::int32_t* numNV, void* reduced, void* x) {
 }
 
 void* NullSpaceModQ(std::int32_t* numNV, void* reduced, void* x, double q) {
-    if (!x || !reduced) return x;
+    if (!x || !reduced || notFinite(q)) return x;
     if (!nullSpaceFits(mat(x))) return fail(Cls::BadInput);
     return make<BigMatrix>([&](BigMatrix& r) {
         const std::int32_t count = nullSpaceModQ(r, mat(reduced), mat(x), q);
@@ -72,24 +73,24 @@ void* NullSpaceModQ(std::int32_t* numNV, void* reduced, void* x, double q) {
 }
 
 const Bindings methods(Cls::BigMatrix, {
-    {"GaussEliminate(ByRef swapParity As Integer) As BigMatrix", GaussEliminate},
-    {"GaussEliminate(q As Double) As BigMatrix", GaussEliminateModQ},
-    {"Reduce() As BigMatrix", Reduce},
-    {"ReduceRowEchelon() As BigMatrix", ReduceRowEchelon},
-    {"Det() As BigFraction", Det},
-    {"Invert() As BigMatrix", Invert},
+    {"GaussEliminate(ByRef swapParity As Integer) As BigMatrix", guard<GaussEliminate>},
+    {"GaussEliminate(q As Double) As BigMatrix", guard<GaussEliminateModQ>},
+    {"Reduce() As BigMatrix", guard<Reduce>},
+    {"ReduceRowEchelon() As BigMatrix", guard<ReduceRowEchelon>},
+    {"Det() As BigFraction", guard<Det>},
+    {"Invert() As BigMatrix", guard<Invert>},
 });
 
 const Bindings globals(Table::BigMatrix, {
-    {"kvGaussEliminate(x As BigMatrix, ByRef swapParity As Integer) As BigMatrix", GaussEliminate},
-    {"kvGaussEliminate(x As BigMatrix, q As Double) As BigMatrix", GaussEliminateModQ},
-    {"kvReduce(x As BigMatrix) As BigMatrix", Reduce},
-    {"kvReduceRowEchelon(x As BigMatrix) As BigMatrix", ReduceRowEchelon},
-    {"kvDet(x As BigMatrix) As BigFraction", Det},
-    {"kvInvert(x As BigMatrix) As BigMatrix", Invert},
-    {"kvNullSpace(ByRef numNV As Integer, reduced As BigMatrix, x As BigMatrix) As BigMatrix", NullSpace},
+    {"kvGaussEliminate(x As BigMatrix, ByRef swapParity As Integer) As BigMatrix", guard<GaussEliminate>},
+    {"kvGaussEliminate(x As BigMatrix, q As Double) As BigMatrix", guard<GaussEliminateModQ>},
+    {"kvReduce(x As BigMatrix) As BigMatrix", guard<Reduce>},
+    {"kvReduceRowEchelon(x As BigMatrix) As BigMatrix", guard<ReduceRowEchelon>},
+    {"kvDet(x As BigMatrix) As BigFraction", guard<Det>},
+    {"kvInvert(x As BigMatrix) As BigMatrix", guard<Invert>},
+    {"kvNullSpace(ByRef numNV As Integer, reduced As BigMatrix, x As BigMatrix) As BigMatrix", guard<NullSpace>},
     {"kvNullSpace(ByRef numNV As Integer, reduced As BigMatrix, x As BigMatrix, q As Double) As BigMatrix",
-     NullSpaceModQ},
+     guard<NullSpaceModQ>},
 });
 
 } // namespace

@@ -18,11 +18,11 @@ void Construct(void* self) {
     if (self) PolySetZero(poly(self));
 }
 
-// A rejected text leaves the zero polynomial.
+// A rejected text (a NUL byte in it included) leaves the zero polynomial.
 void ConstructFromString(void* self, void* str) {
     if (!self) return;
-    const std::string t = text(str);
-    if (t.empty()) PolySetZero(poly(self));
+    std::string t;
+    if (!numberText(str, t) || t.empty()) PolySetZero(poly(self));
     else if (!PolyParse(poly(self), t.c_str())) raise(Cls::BadInput);
 }
 
@@ -55,6 +55,7 @@ void* Negate(void* self) {
 
 void* ModuloDouble(void* self, double q) {
     if (!self) return nullptr;
+    if (notFinite(q)) return self;
     return makePoly([&](BigPoly& r) { PolyModulo(r, poly(self), q); });
 }
 
@@ -71,7 +72,8 @@ void* withPoly(void* self, void* x) {
 }
 
 // The forms with a fraction, and with a Double truncated toward zero to n/1
-// (exactly, whatever its size; NaN is 0).
+// (exactly, whatever its size; NaN and the infinities raise
+// kvBadInputException).
 #define KV_POLY_FRACTION(name, call)                                                  \
     void* name(void* self, void* x) {                                                 \
         if (!self) return nullptr;                                                    \
@@ -81,6 +83,7 @@ void* withPoly(void* self, void* x) {
     }                                                                                 \
     void* name##Double(void* self, double x) {                                        \
         if (!self) return nullptr;                                                    \
+        if (notFinite(x)) return self;                                                \
         static ScratchFraction scratch;                                               \
         FractionSetDouble(scratch, x);                                                \
         const BigFraction& f = scratch;                                               \
@@ -109,46 +112,46 @@ void* Pow(void* self, std::int32_t y) {
 }
 
 const Bindings methods(Cls::BigPoly, {
-    {"Constructor()", Construct},
-    {"Constructor(inputString As String)", ConstructFromString},
-    {"Str() As String", Str},
-    {"Deg() As Integer", Deg},
-    {"Norm() As BigPoly", Norm},
-    {"GetCoeff(i As Integer) As BigFraction", GetCoeff},
-    {"PutCoeff(theCoeff As BigFraction, i As Integer) As BigPoly", PutCoeff},
-    {"Operator_Negate() As BigPoly", Negate},
-    {"Operator_Modulo(q As Double) As BigPoly", ModuloDouble},
-    {"Operator_Add(x As BigPoly) As BigPoly", withPoly<PolyAdd>},
-    {"Operator_Subtract(x As BigPoly) As BigPoly", withPoly<PolySub>},
-    {"Operator_Multiply(x As BigPoly) As BigPoly", withPoly<PolyMul>},
-    {"Operator_Add(x As BigFraction) As BigPoly", AddFraction},
-    {"Operator_AddRight(x As BigFraction) As BigPoly", AddFraction},
-    {"Operator_Subtract(x As BigFraction) As BigPoly", SubFraction},
-    {"Operator_SubtractRight(x As BigFraction) As BigPoly", SubFractionRight},
-    {"Operator_Multiply(x As BigFraction) As BigPoly", MulFraction},
-    {"Operator_MultiplyRight(x As BigFraction) As BigPoly", MulFraction},
-    {"Operator_Divide(x As BigFraction) As BigPoly", DivFraction},
-    {"Operator_DivideRight(x As BigFraction) As BigPoly", DivFractionRight},
-    {"Operator_Add(x As Double) As BigPoly", AddFractionDouble},
-    {"Operator_AddRight(x As Double) As BigPoly", AddFractionDouble},
-    {"Operator_Subtract(x As Double) As BigPoly", SubFractionDouble},
-    {"Operator_SubtractRight(x As Double) As BigPoly", SubFractionRightDouble},
-    {"Operator_Multiply(x As Double) As BigPoly", MulFractionDouble},
-    {"Operator_MultiplyRight(x As Double) As BigPoly", MulFractionDouble},
-    {"Operator_Divide(x As Double) As BigPoly", DivFractionDouble},
-    {"Operator_DivideRight(x As Double) As BigPoly", DivFractionRightDouble},
-    {"Operator_Power(y As Integer) As BigPoly", Pow},
+    {"Constructor()", guard<Construct>},
+    {"Constructor(inputString As String)", guard<ConstructFromString>},
+    {"Str() As String", guard<Str>},
+    {"Deg() As Integer", guard<Deg>},
+    {"Norm() As BigPoly", guard<Norm>},
+    {"GetCoeff(i As Integer) As BigFraction", guard<GetCoeff>},
+    {"PutCoeff(theCoeff As BigFraction, i As Integer) As BigPoly", guard<PutCoeff>},
+    {"Operator_Negate() As BigPoly", guard<Negate>},
+    {"Operator_Modulo(q As Double) As BigPoly", guard<ModuloDouble>},
+    {"Operator_Add(x As BigPoly) As BigPoly", guard<withPoly<PolyAdd>>},
+    {"Operator_Subtract(x As BigPoly) As BigPoly", guard<withPoly<PolySub>>},
+    {"Operator_Multiply(x As BigPoly) As BigPoly", guard<withPoly<PolyMul>>},
+    {"Operator_Add(x As BigFraction) As BigPoly", guard<AddFraction>},
+    {"Operator_AddRight(x As BigFraction) As BigPoly", guard<AddFraction>},
+    {"Operator_Subtract(x As BigFraction) As BigPoly", guard<SubFraction>},
+    {"Operator_SubtractRight(x As BigFraction) As BigPoly", guard<SubFractionRight>},
+    {"Operator_Multiply(x As BigFraction) As BigPoly", guard<MulFraction>},
+    {"Operator_MultiplyRight(x As BigFraction) As BigPoly", guard<MulFraction>},
+    {"Operator_Divide(x As BigFraction) As BigPoly", guard<DivFraction>},
+    {"Operator_DivideRight(x As BigFraction) As BigPoly", guard<DivFractionRight>},
+    {"Operator_Add(x As Double) As BigPoly", guard<AddFractionDouble>},
+    {"Operator_AddRight(x As Double) As BigPoly", guard<AddFractionDouble>},
+    {"Operator_Subtract(x As Double) As BigPoly", guard<SubFractionDouble>},
+    {"Operator_SubtractRight(x As Double) As BigPoly", guard<SubFractionRightDouble>},
+    {"Operator_Multiply(x As Double) As BigPoly", guard<MulFractionDouble>},
+    {"Operator_MultiplyRight(x As Double) As BigPoly", guard<MulFractionDouble>},
+    {"Operator_Divide(x As Double) As BigPoly", guard<DivFractionDouble>},
+    {"Operator_DivideRight(x As Double) As BigPoly", guard<DivFractionRightDouble>},
+    {"Operator_Power(y As Integer) As BigPoly", guard<Pow>},
 });
 
 const Bindings globals(Table::BigPoly, {
-    {"Str(x As BigPoly) As String", Str},
-    {"kvDeg(x As BigPoly) As Integer", Deg},
-    {"kvNorm(x As BigPoly) As BigPoly", Norm},
-    {"kvGetBigPolyCoeff(x As BigPoly, i As Integer) As BigFraction", GetCoeff},
-    {"kvPutBigPolyCoeff(x As BigPoly, theCoeff As BigFraction, i As Integer) As BigPoly", PutCoeff},
-    {"kvPow(x As BigPoly, y As Integer) As BigPoly", Pow},
-    {"kvPolyMod(x As BigPoly, y As BigInteger) As BigPoly", ModuloInteger},
-    {"kvPolyMod(x As BigPoly, y As Double) As BigPoly", ModuloDouble},
+    {"Str(x As BigPoly) As String", guard<Str>},
+    {"kvDeg(x As BigPoly) As Integer", guard<Deg>},
+    {"kvNorm(x As BigPoly) As BigPoly", guard<Norm>},
+    {"kvGetBigPolyCoeff(x As BigPoly, i As Integer) As BigFraction", guard<GetCoeff>},
+    {"kvPutBigPolyCoeff(x As BigPoly, theCoeff As BigFraction, i As Integer) As BigPoly", guard<PutCoeff>},
+    {"kvPow(x As BigPoly, y As Integer) As BigPoly", guard<Pow>},
+    {"kvPolyMod(x As BigPoly, y As BigInteger) As BigPoly", guard<ModuloInteger>},
+    {"kvPolyMod(x As BigPoly, y As Double) As BigPoly", guard<ModuloDouble>},
 });
 
 } // namespace

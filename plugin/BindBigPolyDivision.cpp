@@ -1,5 +1,6 @@
-// BigPoly: Euclidean division, remainders, GCDs and modular powers. None of
-// these raises: division by the zero polynomial gives zero results.
+// BigPoly: Euclidean division, remainders, GCDs and modular powers. Division
+// by the zero polynomial gives zero results; a Double modulus that is NaN or
+// infinite raises kvBadInputException and gives the first operand.
 #include "integer/MulDiv.h"
 #include "plugin/Binding.h"
 #include "rational/Poly.h"
@@ -28,7 +29,7 @@ void* Gcd(void* x, void* y) {
 }
 
 void* GcdMod(void* x, void* y, double q) {
-    if (!x || !y) return x;
+    if (!x || !y || notFinite(q)) return x;
     return makePoly([&](BigPoly& r) { polyGCD(r, poly(x), poly(y), q); });
 }
 
@@ -41,7 +42,7 @@ void* DivEuclid(void* r, void* x, void* y) {
 
 void* DivEuclidMod(void* r, void* x, void* y, double m) {
     if (!r) return nilObject();
-    if (!x || !y) return r;
+    if (!x || !y || notFinite(m)) return r;
     return makePoly([&](BigPoly& q) { divEuclid(q, poly(r), poly(x), poly(y), m); });
 }
 
@@ -52,7 +53,7 @@ void* PolyMod(void* x, void* y) {
 
 // The rational remainder with its numerators reduced modulo q, stripped.
 void* PolyModMod(void* x, void* y, double q) {
-    if (!x || !y) return x;
+    if (!x || !y || notFinite(q)) return x;
     return makePoly([&](BigPoly& r) {
         polyRemainder(r, poly(x), poly(y));
         PolyModulo(r, r, q);
@@ -78,25 +79,25 @@ void* PowerMod(void* x, std::int32_t p, void* y) {
 }
 
 void* PowerModMod(void* x, std::int32_t p, void* y, double q) {
-    if (!x || !y) return x;
+    if (!x || !y || notFinite(q)) return x;
     return makePoly([&](BigPoly& r) { polyPowerMod(r, poly(x), p, poly(y), q); });
 }
 
 const Bindings methods(Cls::BigPoly, {
-    {"Operator_Divide(x As BigPoly) As BigPoly", Divide},
-    {"GCD(x As BigPoly) As BigPoly", Gcd},
-    {"GCD(x As BigPoly, q As Double) As BigPoly", GcdMod},
+    {"Operator_Divide(x As BigPoly) As BigPoly", guard<Divide>},
+    {"GCD(x As BigPoly) As BigPoly", guard<Gcd>},
+    {"GCD(x As BigPoly, q As Double) As BigPoly", guard<GcdMod>},
 });
 
 const Bindings globals(Table::BigPoly, {
-    {"kvGCD(x As BigPoly, y As BigPoly) As BigPoly", Gcd},
-    {"kvGCD(x As BigPoly, y As BigPoly, q As Double) As BigPoly", GcdMod},
-    {"kvDivEuclid(r As BigPoly, x As BigPoly, y As BigPoly) As BigPoly", DivEuclid},
-    {"kvDivEuclid(r As BigPoly, x As BigPoly, y As BigPoly, q As Double) As BigPoly", DivEuclidMod},
-    {"kvPolyMod(x As BigPoly, y As BigPoly) As BigPoly", PolyMod},
-    {"kvPolyMod(x As BigPoly, y As BigPoly, q As Double) As BigPoly", PolyModMod},
-    {"kvPolyPowerMod(x As BigPoly, p As Integer, y As BigPoly) As BigPoly", PowerMod},
-    {"kvPolyPowerMod(x As BigPoly, p As Integer, y As BigPoly, q As Double) As BigPoly", PowerModMod},
+    {"kvGCD(x As BigPoly, y As BigPoly) As BigPoly", guard<Gcd>},
+    {"kvGCD(x As BigPoly, y As BigPoly, q As Double) As BigPoly", guard<GcdMod>},
+    {"kvDivEuclid(r As BigPoly, x As BigPoly, y As BigPoly) As BigPoly", guard<DivEuclid>},
+    {"kvDivEuclid(r As BigPoly, x As BigPoly, y As BigPoly, q As Double) As BigPoly", guard<DivEuclidMod>},
+    {"kvPolyMod(x As BigPoly, y As BigPoly) As BigPoly", guard<PolyMod>},
+    {"kvPolyMod(x As BigPoly, y As BigPoly, q As Double) As BigPoly", guard<PolyModMod>},
+    {"kvPolyPowerMod(x As BigPoly, p As Integer, y As BigPoly) As BigPoly", guard<PowerMod>},
+    {"kvPolyPowerMod(x As BigPoly, p As Integer, y As BigPoly, q As Double) As BigPoly", guard<PowerModMod>},
 });
 
 } // namespace

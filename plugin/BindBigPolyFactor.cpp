@@ -98,18 +98,18 @@ void* FindPolyFactors(void* x) {
 }
 
 const Bindings table6(Table::BigPoly, {
-    {"kvPolySquareFree(x As BigPoly) As BigMatrix", PolySquareFree},
-    {"kvPowersOfSquareFreeFactors(x As BigPoly, ByRef numPolys As Integer) As String", PowersOfSquareFreeFactors},
+    {"kvPolySquareFree(x As BigPoly) As BigMatrix", guard<PolySquareFree>},
+    {"kvPowersOfSquareFreeFactors(x As BigPoly, ByRef numPolys As Integer) As String", guard<PowersOfSquareFreeFactors>},
     {"kvPowersOfSquareFreeFactors2(x As BigPoly, theExp As BigMatrix, ByRef numPolys As Integer) As BigMatrix",
-     PowersOfSquareFreeFactors2},
-    {"kvPolyFromMatrixRow(x As BigMatrix, theRow As Integer) As BigPoly", PolyFromMatrixRow},
+     guard<PowersOfSquareFreeFactors2>},
+    {"kvPolyFromMatrixRow(x As BigMatrix, theRow As Integer) As BigPoly", guard<PolyFromMatrixRow>},
 });
 
 const Bindings table7(Table::BigMatrix, {
-    {"kvCalcQ(x As BigPoly) As BigMatrix", CalcQ},
-    {"kvCalcQ(x As BigPoly, q As Double) As BigMatrix", CalcQModulo},
-    {"kvFindFactor(x As BigPoly, nullVectors As BigMatrix, q As Double) As BigPoly", FindFactor},
-    {"kvFindPolyFactors(x As BigPoly) As BigMatrix", FindPolyFactors},
+    {"kvCalcQ(x As BigPoly) As BigMatrix", guard<CalcQ>},
+    {"kvCalcQ(x As BigPoly, q As Double) As BigMatrix", guard<CalcQModulo>},
+    {"kvFindFactor(x As BigPoly, nullVectors As BigMatrix, q As Double) As BigPoly", guard<FindFactor>},
+    {"kvFindPolyFactors(x As BigPoly) As BigMatrix", guard<FindPolyFactors>},
 });
 
 } // namespace

@@ -70,16 +70,20 @@ bool FindPolyRoots_(void* root, void* P, void* coeff, std::int32_t n, bool round
 
 // ---- polynomial text ----
 
+// Text holding a NUL byte is refused (kvBadInputException, n = 0): what
+// follows the NUL would not be read.
 bool IsxPresent(std::int32_t* n, void* str) {
-    std::int32_t d;
-    const bool r = TermTextDegree(d, text(str).c_str());
+    std::int32_t d = 0;
+    std::string t;
+    const bool r = numberText(str, t) && TermTextDegree(d, t.c_str());
     if (n) *n = d;
     return r;
 }
 
 bool xNotPresent(std::int32_t* n, void* sep, void* str) {
-    std::int32_t d;
-    const bool r = FieldTextDegree(d, text(sep).c_str(), text(str).c_str());
+    std::int32_t d = 0;
+    std::string s, t;
+    const bool r = numberText(sep, s) && numberText(str, t) && FieldTextDegree(d, s.c_str(), t.c_str());
     if (n) *n = d;
     return r;
 }
@@ -98,38 +102,40 @@ template <class Read> bool readPoly(void* v, std::int32_t n, Read read) {
 }
 
 bool InputPolyWithx(void* v, std::int32_t n, void* str) {
-    const std::string t = text(str);
+    std::string t;
+    if (!numberText(str, t)) return false;
     return readPoly(v, n, [&](BigComplex* s) { return PolyFromTermText(s, n, t.c_str()); });
 }
 
 bool InputPolyWithOutx(void* v, std::int32_t n, void* sep, void* str) {
-    const std::string d = text(sep), t = text(str);
+    std::string d, t;
+    if (!numberText(sep, d) || !numberText(str, t)) return false;
     return readPoly(v, n, [&](BigComplex* s) { return PolyFromFieldText(s, n, d.c_str(), t.c_str()); });
 }
 
 const Bindings methods(Cls::ComplexVector, {
-    {"Constructor()", Construct},
-    {"Constructor(n As Integer)", ConstructN},
-    {"Str() As String", Str},
+    {"Constructor()", guard<Construct>},
+    {"Constructor(n As Integer)", guard<ConstructN>},
+    {"Str() As String", guard<Str>},
 });
 
 const Bindings globals(Table::ComplexVector, {
-    {"Str(x As ComplexVector) As String", Str},
-    {"kvGetComplexVectorComponent(x As ComplexVector, index As Integer) As BigComplex", GetComponent},
+    {"Str(x As ComplexVector) As String", guard<Str>},
+    {"kvGetComplexVectorComponent(x As ComplexVector, index As Integer) As BigComplex", guard<GetComponent>},
     {"kvSetComplexVectorComponent(x As ComplexVector, index As Integer, y As BigComplex) As ComplexVector",
-     SetComponent},
+     guard<SetComponent>},
     {"kvSetComplexVectorComponent(x As ComplexVector, index As Integer, yRe As Double, yIm As Double) As "
      "ComplexVector",
-     SetComponentDD},
-    {"kvIsxPresent(ByRef n As Integer, inputStr As String) As Boolean", IsxPresent},
-    {"kvxNotPresent(ByRef n As Integer, sep As String, inputStr As String) As Boolean", xNotPresent},
-    {"kvInputPolyWithx(vectorArray As ComplexVector, n As Integer, inputStr As String) As Boolean", InputPolyWithx},
+     guard<SetComponentDD>},
+    {"kvIsxPresent(ByRef n As Integer, inputStr As String) As Boolean", guard<IsxPresent>},
+    {"kvxNotPresent(ByRef n As Integer, sep As String, inputStr As String) As Boolean", guard<xNotPresent>},
+    {"kvInputPolyWithx(vectorArray As ComplexVector, n As Integer, inputStr As String) As Boolean", guard<InputPolyWithx>},
     {"kvInputPolyWithOutx(vectorArray As ComplexVector, n As Integer, sep As String, inputStr As String) As "
      "Boolean",
-     InputPolyWithOutx},
+     guard<InputPolyWithOutx>},
     {"kvFindPolyRoots(root As ComplexVector, Parray As ComplexVector, coeffArray As ComplexVector, index As "
      "Integer, doRoundToZero As Boolean) As Boolean",
-     FindPolyRoots_},
+     guard<FindPolyRoots_>},
 });
 
 } // namespace

@@ -57,13 +57,13 @@ void* ConvBase(void* str, std::int32_t baseTo, std::int32_t baseFrom, std::int32
 }
 
 const Bindings methods(Cls::BigInteger, {
-    {"Constructor(inputString As String, baseFrom As Integer)", ConstructInBase},
-    {"Str(baseTo As Integer) As String", StrInBase},
+    {"Constructor(inputString As String, baseFrom As Integer)", guard<ConstructInBase>},
+    {"Str(baseTo As Integer) As String", guard<StrInBase>},
 });
 
 const Bindings globals(Table::BigInteger, {
-    {"Str(x As BigInteger, baseTo As Integer) As String", StrInBase},
-    {"kvConvBase(inStr As String, baseTo As Integer, baseFrom As Integer, numPlaces As Integer, toUpperCase As Boolean) As String", ConvBase},
+    {"Str(x As BigInteger, baseTo As Integer) As String", guard<StrInBase>},
+    {"kvConvBase(inStr As String, baseTo As Integer, baseFrom As Integer, numPlaces As Integer, toUpperCase As Boolean) As String", guard<ConvBase>},
 });
 
 } // namespace

@@ -25,18 +25,18 @@ void* RandomBits(std::int32_t n) {
 }
 
 const Bindings methods(Cls::BigInteger, {
-    {"kvRandom() As BigInteger", RandomBelowBound},
+    {"kvRandom() As BigInteger", guard<RandomBelowBound>},
 });
 
 const Bindings globals(Table::BigInteger, {
-    {"kvRandomDouble() As Double", RandomDoubleValue},
-    {"kvRandomInteger(n As Integer) As Integer", RandomIntegerUpTo},
-    {"kvRandom(x As BigInteger) As BigInteger", RandomBelowBound},
-    {"kvRandom2(n As Integer) As BigInteger", RandomBits},
+    {"kvRandomDouble() As Double", guard<RandomDoubleValue>},
+    {"kvRandomInteger(n As Integer) As Integer", guard<RandomIntegerUpTo>},
+    {"kvRandom(x As BigInteger) As BigInteger", guard<RandomBelowBound>},
+    {"kvRandom2(n As Integer) As BigInteger", guard<RandomBits>},
 });
 
 const Bindings seedTable(Table::BigFloat, {
-    {"kvResetSeed(seed As Integer)", ResetSeedTo},
+    {"kvResetSeed(seed As Integer)", guard<ResetSeedTo>},
 });
 
 } // namespace

@@ -26,15 +26,15 @@ bool ZeroJ(BigFloat& r, const BigFloat& n, const BigFloat& x) { return BesselZer
 bool ZeroY(BigFloat& r, const BigFloat& n, const BigFloat& x) { return BesselZero(r, true, n, x); }
 
 const Bindings globals(Table::BigFloat, {
-    {"kvBesselJ(n As BigFloat, x As BigFloat) As BigFloat", bessel<BesselJ, 1>},
-    {"kvBesselY(n As BigFloat, x As BigFloat) As BigFloat", bessel<BesselY, 0>},
-    {"kvBesselI(n As BigFloat, x As BigFloat) As BigFloat", bessel<BesselI, 1>},
-    {"kvBesselK(n As BigFloat, x As BigFloat) As BigFloat", bessel<BesselK, 0>},
+    {"kvBesselJ(n As BigFloat, x As BigFloat) As BigFloat", guard<bessel<BesselJ, 1>>},
+    {"kvBesselY(n As BigFloat, x As BigFloat) As BigFloat", guard<bessel<BesselY, 0>>},
+    {"kvBesselI(n As BigFloat, x As BigFloat) As BigFloat", guard<bessel<BesselI, 1>>},
+    {"kvBesselK(n As BigFloat, x As BigFloat) As BigFloat", guard<bessel<BesselK, 0>>},
     // Start values, and the spherical functions' own rule for x < 0: the core decides.
-    {"kvBesselJzero(n As BigFloat, x As BigFloat) As BigFloat", bessel<ZeroJ, -1>},
-    {"kvBesselYzero(n As BigFloat, x As BigFloat) As BigFloat", bessel<ZeroY, -1>},
-    {"kvSphericalBesselJ(n As BigFloat, x As BigFloat) As BigFloat", bessel<SphericalBesselJ, -1>},
-    {"kvSphericalBesselY(n As BigFloat, x As BigFloat) As BigFloat", bessel<SphericalBesselY, -1>},
+    {"kvBesselJzero(n As BigFloat, x As BigFloat) As BigFloat", guard<bessel<ZeroJ, -1>>},
+    {"kvBesselYzero(n As BigFloat, x As BigFloat) As BigFloat", guard<bessel<ZeroY, -1>>},
+    {"kvSphericalBesselJ(n As BigFloat, x As BigFloat) As BigFloat", guard<bessel<SphericalBesselJ, -1>>},
+    {"kvSphericalBesselY(n As BigFloat, x As BigFloat) As BigFloat", guard<bessel<SphericalBesselY, -1>>},
 });
 
 } // namespace

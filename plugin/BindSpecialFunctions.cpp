@@ -70,14 +70,14 @@ void* Kummer(void* a, void* b, void* x) {
 }
 
 const Bindings globals(Table::BigFloat, {
-    {"kvErf(x As BigFloat) As BigFloat", unary<Erf>},
-    {"kvErfc(x As BigFloat) As BigFloat", unary<Erfc>},
-    {"kvFresnelS(x As BigFloat) As BigFloat", unary<FresnelS>},
-    {"kvFresnelC(x As BigFloat) As BigFloat", unary<FresnelC>},
-    {"kvBeta(a As BigFloat, b As BigFloat) As BigFloat", BetaFn},
-    {"kvIbeta(a As BigFloat, b As BigFloat, x As BigFloat) As BigFloat", Ibeta},
-    {"kvExpInt(n As BigFloat, x As BigFloat) As BigFloat", ExpInt},
-    {"kvKummerM(a As BigFloat, b As BigFloat, x As BigFloat) As BigFloat", Kummer},
+    {"kvErf(x As BigFloat) As BigFloat", guard<unary<Erf>>},
+    {"kvErfc(x As BigFloat) As BigFloat", guard<unary<Erfc>>},
+    {"kvFresnelS(x As BigFloat) As BigFloat", guard<unary<FresnelS>>},
+    {"kvFresnelC(x As BigFloat) As BigFloat", guard<unary<FresnelC>>},
+    {"kvBeta(a As BigFloat, b As BigFloat) As BigFloat", guard<BetaFn>},
+    {"kvIbeta(a As BigFloat, b As BigFloat, x As BigFloat) As BigFloat", guard<Ibeta>},
+    {"kvExpInt(n As BigFloat, x As BigFloat) As BigFloat", guard<ExpInt>},
+    {"kvKummerM(a As BigFloat, b As BigFloat, x As BigFloat) As BigFloat", guard<Kummer>},
 });
 
 } // namespace

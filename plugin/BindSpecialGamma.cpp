@@ -50,13 +50,13 @@ void* EulerGamma() {
 }
 
 const Bindings globals(Table::BigFloat, {
-    {"kvGamma(x As BigFloat) As BigFloat", Gamma},
-    {"kvFactorial(x As BigFloat) As BigFloat", Factorial},
-    {"kvLnFactorial(x As BigFloat, ByRef calcGood As Boolean) As BigFloat", LnFactorialGood},
-    {"kvLnFactorial(x As BigFloat) As BigFloat", LnFactorialPlain},
-    {"kvBigFactorial(x As BigFloat, ByRef calcGood As Boolean) As String", BigFactorialGood},
-    {"kvBigFactorial(x As BigFloat) As String", BigFactorialPlain},
-    {"kvEulerGamma() As BigFloat", EulerGamma},
+    {"kvGamma(x As BigFloat) As BigFloat", guard<Gamma>},
+    {"kvFactorial(x As BigFloat) As BigFloat", guard<Factorial>},
+    {"kvLnFactorial(x As BigFloat, ByRef calcGood As Boolean) As BigFloat", guard<LnFactorialGood>},
+    {"kvLnFactorial(x As BigFloat) As BigFloat", guard<LnFactorialPlain>},
+    {"kvBigFactorial(x As BigFloat, ByRef calcGood As Boolean) As String", guard<BigFactorialGood>},
+    {"kvBigFactorial(x As BigFloat) As String", guard<BigFactorialPlain>},
+    {"kvEulerGamma() As BigFloat", guard<EulerGamma>},
 });
 
 } // namespace

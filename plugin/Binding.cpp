@@ -38,6 +38,8 @@ void releaseRecord(Cls c, void* object) {
     if (void (*release)(void*) = ClassRecordOf(c).destructor) release(RecordData(c, object));
 }
 
+void failedAtBoundary() { raise(Cls::OverflowOrNegative); }
+
 void raise(Cls exception) {
     if (void* e = PluginNewInstance(ClassName(exception))) RuntimeRaiseException(e);
 }

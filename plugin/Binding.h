@@ -15,10 +15,10 @@
 //       });
 //   }
 //   const Bindings methods(Cls::BigInteger, {
-//       {"Operator_Add(x As BigInteger) As BigInteger", Add},
+//       {"Operator_Add(x As BigInteger) As BigInteger", guard<Add>},
 //   });
 //   const Bindings globals(Table::BigInteger, {  // one of the seven global tables
-//       {"kvAbsBI(x As BigInteger) As BigInteger", AbsGlobal},
+//       {"kvAbsBI(x As BigInteger) As BigInteger", guard<AbsGlobal>},
 //   });
 //   } // namespace
 //   } // namespace kv::plugin
@@ -62,12 +62,34 @@ namespace kv::plugin {
 
 // ---- registration ----
 
+// A binding as registered: guard<Fn> is Fn behind the boundary no C++
+// exception crosses. Whatever escapes Fn (a failed allocation, a result too
+// large for a record, or a fault of ours) raises kvOverflowOrNegativeException
+// and the binding returns nil, zero or nothing; the records stay valid.
+// Bindings that must also drop a half-made result use make() or guarded().
+template <class R, class... A> struct Guarded {
+    R (*fn)(A...);
+};
+void failedAtBoundary();
+template <auto Fn> struct Boundary;
+template <class R, class... A, R (*Fn)(A...)> struct Boundary<Fn> {
+    static R call(A... args) {
+        try {
+            return Fn(args...);
+        } catch (...) {
+            failedAtBoundary();
+            return R();
+        }
+    }
+};
+template <auto Fn> inline constexpr auto guard = Guarded{&Boundary<Fn>::call};
+
 struct Binding {
     const char* declaration;
     void* implementation;
     template <class R, class... A>
-    Binding(const char* decl, R (*fn)(A...))
-        : declaration(decl), implementation(reinterpret_cast<void*>(fn)) {}
+    Binding(const char* decl, Guarded<R, A...> g)
+        : declaration(decl), implementation(reinterpret_cast<void*>(g.fn)) {}
 };
 
 // Appends bindings to a class's method table or to global table 1..7 while the

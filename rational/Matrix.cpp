@@ -3,9 +3,12 @@
 // allocation however large it is.
 #include "rational/Matrix.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 
+#include "integer/Bits.h"
 #include "integer/MulDiv.h"
 #include "integer/Scratch.h"
 
@@ -195,39 +198,88 @@ bool MatrixIsIdentity(const BigMatrix& a) {
     return true;
 }
 
+namespace {
+
+// Bits of the largest element, numerator and denominator together.
+std::int64_t elementBits(const BigMatrix& m) {
+    std::int64_t most = 0;
+    for (std::int32_t i = 0; i < m.rows; ++i)
+        for (std::int32_t j = 0; j < m.cols; ++j)
+            most = std::max(most, NumBits(m.elements[i][j].num) + NumBits(m.elements[i][j].den));
+    return most;
+}
+
+// A power stops before a product whose elements would, by estimate, pass
+// 2^31 bits each or 2^33 bits together (1 GB): far past any useful size,
+// short of exhausting the machine. Powers that do not grow (permutations,
+// nilpotent or idempotent matrices) go on whatever the exponent.
+constexpr double kElementBitsCap = 2147483648.0, kTotalBitsCap = 8589934592.0;
+
+bool overCaps(double elementBits, std::int64_t n) {
+    return elementBits > kElementBitsCap || elementBits * static_cast<double>(n) * n > kTotalBitsCap;
+}
+
+void refuseHugeProduct(const BigMatrix& s, const BigMatrix& t) {
+    const double each = static_cast<double>(elementBits(s) + elementBits(t)) + IntBitLength(s.rows);
+    if (overCaps(each, s.rows)) throw SizeError();
+}
+
+// After a squaring took the largest element from `before` to `after` bits,
+// with the exponent still to be multiplied by `rest`: elements that double
+// go on doubling, so such a power is refused as soon as its end would pass
+// the caps rather than after the work of getting there.
+void refuseHugePower(std::int64_t before, std::int64_t after, double rest, std::int64_t n) {
+    if (before < 4096 || 2 * after < 3 * before) return;
+    if (overCaps(static_cast<double>(after) * rest, n)) throw SizeError();
+}
+
+} // namespace
+
 bool MatrixPower(BigMatrix& r, const BigMatrix& a, std::int32_t y) {
     if (!MatrixIsSquare(a) || y < 0) return false;
-    BigMatrix s{};
-    MatrixIdentity(s, a.rows);
+    Matrix s = Matrix::identity(a.rows);
+    BigMatrix& p = s.record();
     if (y > 0 && !MatrixIsIdentity(a)) {
         for (int bit = IntBitLength(y) - 1; bit >= 0; --bit) {
-            MatrixMul(s, s, s);
-            if ((y >> bit) & 1) MatrixMul(s, s, a);
+            const std::int64_t before = elementBits(p);
+            refuseHugeProduct(p, p);
+            MatrixMul(p, p, p);
+            refuseHugePower(before, elementBits(p), static_cast<double>(y) / (y >> bit), p.rows);
+            if ((y >> bit) & 1) {
+                refuseHugeProduct(p, a);
+                MatrixMul(p, p, a);
+            }
         }
     }
-    MatrixMove(r, s);
+    MatrixMove(r, p);
     return true;
 }
 
+// A modulus bounds the numerators only: denominators are watched as above.
 bool MatrixPowerMod(BigMatrix& r, const BigMatrix& a, const BigInteger& y, const BigInteger& q) {
     if (!MatrixIsSquare(a) || y.size < 0) return false;
-    BigMatrix s{};
-    MatrixIdentity(s, a.rows);
+    Matrix s = Matrix::identity(a.rows);
+    BigMatrix& p = s.record();
     if (y.size != 0 && !MatrixIsIdentity(a)) {
         const std::int32_t limbs = y.size;
         for (std::int32_t l = limbs - 1; l >= 0; --l) {
             const int top = l == limbs - 1 ? WordBitLength(y.limbs[l]) : 32;
             for (int bit = top - 1; bit >= 0; --bit) {
-                MatrixMul(s, s, s);
-                MatrixModInteger(s, s, q);
+                const std::int64_t before = elementBits(p);
+                refuseHugeProduct(p, p);
+                MatrixMul(p, p, p);
+                MatrixModInteger(p, p, q);
+                // y / (its bits so far) < 2^(bits to come + 1)
+                refuseHugePower(before, elementBits(p), std::ldexp(2.0, 32 * l + bit), p.rows);
                 if ((y.limbs[l] >> bit) & 1) {
-                    MatrixMul(s, s, a);
-                    MatrixModInteger(s, s, q);
+                    refuseHugeProduct(p, a);
+                    MatrixMul(p, p, a);
+                    MatrixModInteger(p, p, q);
                 }
             }
         }
     }
-    MatrixMove(r, s);
+    MatrixMove(r, p);
     return true;
 }
 

@@ -59,7 +59,10 @@ void MatrixModInteger(BigMatrix& r, const BigMatrix& a, const BigInteger& q);
 // Same shape and every pair of elements equal as fractions.
 bool MatrixEqual(const BigMatrix& a, const BigMatrix& b);
 bool MatrixIsIdentity(const BigMatrix& a);
-// a^y by squaring from the top bit; not square or y < 0: false.
+// a^y by squaring from the top bit; not square or y < 0: false. A product
+// whose elements would pass 2^31 bits each or 2^33 in all is not begun:
+// SizeError, r unchanged (so too for the modular power, whose modulus bounds
+// numerators only).
 bool MatrixPower(BigMatrix& r, const BigMatrix& a, std::int32_t y);
 // a^y with every product reduced modulo q; the identity (unreduced) for y = 0
 // or an identity a. Not square or y < 0: false.

@@ -18,7 +18,8 @@ bool MatrixParse(BigMatrix& r, const char* text) {
     const std::int32_t rows = countFields(t, ";");
     const std::int32_t cols = countFields(getField(t, ";", 1), ",");
     bool ok = MatrixShapeFits(rows, cols);
-    BigMatrix m{};
+    Matrix built;  // released should an element be too large to hold
+    BigMatrix& m = built.record();
     if (ok) MatrixZero(m, rows, cols);
     for (std::int32_t i = 0; ok && i < rows; ++i) {
         const std::string row = getField(t, ";", i + 1);

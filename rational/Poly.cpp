@@ -367,11 +367,12 @@ bool readCoeff(BigFraction& c, const std::string& field) {
 bool PolyParse(BigPoly& r, const char* text) {
     const std::string_view t = text ? text : "";
     const int k = countFields(t, ",");
-    BigPoly p = fresh(k - 1);
+    Poly built;  // released should a coefficient be too large to hold
+    BigPoly& p = built.record();
+    p = fresh(k - 1);
     bool ok = true;
     for (int i = 1; i <= k && ok; ++i) ok = readCoeff(p.coeffs[i - 1], getField(t, ",", i));
     if (!ok) {
-        ReleasePoly(p);
         PolySetZero(r);
         return false;
     }

@@ -7,6 +7,9 @@
 # finds stays in <build>/fuzz/<target>.
 # usage: tests/fuzz/run.sh <build-dir> [seconds per target (default 60)] [target...]
 #        KV_FUZZ_RUNS=N runs N inputs per target instead of a time limit.
+#        KV_FUZZ_TIMEOUT=S allows S seconds of wall time per input (default 20;
+#        raise it for runs under nice on a busy machine, where a 0.3 s input
+#        can wait far longer than that for the CPU).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 build="$(cd "$1" && pwd)"
@@ -41,7 +44,7 @@ for t in "${targets[@]}"; do
   [ -n "${KV_FUZZ_RUNS:-}" ] && limit=(-runs="$KV_FUZZ_RUNS")
   echo "== $t"
   status=0
-  (cd "$out" && "./$t" "${limit[@]}" -max_len=4096 -timeout=20 -rss_limit_mb=3072 -print_final_stats=1 \
+  (cd "$out" && "./$t" "${limit[@]}" -max_len=4096 -timeout="${KV_FUZZ_TIMEOUT:-20}" -rss_limit_mb=3072 -print_final_stats=1 \
     "$t.corpus" "$root/tests/fuzz/corpus/$t" >"$t.log" 2>&1) || status=$?
   grep -E "^(Done|stat::number_of_executed_units|SUMMARY|.*(ERROR|Test unit written))" "$out/$t.log" || true
   [ "$status" -eq 0 ] || { echo "$t failed (log: $out/$t.log)" >&2; exit 1; }

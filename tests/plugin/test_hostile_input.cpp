@@ -36,8 +36,7 @@ std::string outcome(const host::CallResult& r) {
     case host::TypeKind::Boolean: return r.value.b ? "True" : "False";
     case host::TypeKind::Object: {
         if (!r.value.obj) return "nil";
-        const bool isFloat = r.value.obj.cls()->name == "BigFloat";
-        return std::string(call(rt(), isFloat ? "BigFloat" : "BigInteger", "Str() As String", r.value.obj).value.str.bytes());
+        return std::string(call(rt(), r.value.obj.cls()->name, "Str() As String", r.value.obj).value.str.bytes());
     }
     default: return "?";
     }
@@ -168,6 +167,80 @@ TEST(HostileInput, NotANumber) {
     });
 }
 
+// Fractions, polynomials, matrices and complex values: their text readers,
+// Double operands and powers.
+TEST(HostileInput, RationalAndComplexValues) {
+    using namespace std::string_literals;
+    const double nan = std::nan(""), inf = INFINITY;
+    auto of = [](const char* cls, std::string_view s) {
+        ObjRef o = newOf(cls);
+        EXPECT_FALSE(call(rt(), cls, "Constructor(inputString As String)", o, {text(s)}).exception) << s;
+        return o;
+    };
+    auto method = [](const char* cls, ObjRef self, std::string_view decl, std::vector<Value> args) {
+        return outcome(call(rt(), cls, decl, self, args));
+    };
+    auto fromDouble = [](double x) {
+        ObjRef o = newOf("BigFraction");
+        auto r = call(rt(), "BigFraction", "Constructor(x As Double)", o, {Value::real(x)});
+        return r.exception ? kvtest::exceptionName(r) : outcome(call(rt(), "BigFraction", "Str() As String", o));
+    };
+    auto matrixPower = [&](const char* m, std::int64_t y) {
+        return method("BigMatrix", of("BigMatrix", m), "Operator_Power(y As Integer) As BigMatrix", {Value::integer(y)});
+    };
+    auto powerMod = [&](const char* m, const char* y, const char* q) {
+        return outcome(global("kvPowerMod(x As BigMatrix, y As BigInteger, q As BigInteger) As BigMatrix",
+                              {obj(of("BigMatrix", m)), obj(kvtest::big(y)), obj(kvtest::big(q))}));
+    };
+    auto fractionPower = [&](const char* f, double y) {
+        return method("BigFraction", of("BigFraction", f), "Operator_Power(x As Double) As BigFraction", {Value::real(y)});
+    };
+    runTable({
+        // A value too large to hold ended the process from a constructor.
+        {"BigFraction of 10^(3 * 10^9)", [] { return constructed("BigFraction", "1e3000000000"); }, kOverflow},
+        {"BigPoly coefficient 10^(3 * 10^9)", [] { return constructed("BigPoly", "1e3000000000"); }, kOverflow},
+        {"BigMatrix element 10^(3 * 10^9)", [] { return constructed("BigMatrix", "1,2;1e3000000000,1"); }, kOverflow},
+        // Text was cut at a NUL byte.
+        {"NUL inside a BigFraction text", [] { return constructed("BigFraction", "12\0"s "34"); }, kBadInput},
+        {"NUL inside a BigPoly text", [] { return constructed("BigPoly", "1,2\0"s ",3"); }, kBadInput},
+        {"NUL inside a BigMatrix text", [] { return constructed("BigMatrix", "1,2\0"s ";3,4"); }, kBadInput},
+        {"NUL inside a BigComplex text", [] { return constructed("BigComplex", "1\0"s "5,2"); }, kBadInput},
+        {"NUL inside kvIsxPresent",
+         [] { return outcome(global("kvIsxPresent(ByRef n As Integer, inputStr As String) As Boolean", {Value::integer(0), text("x^2\0"s "+x^9")})); }, kBadInput},
+        {"NUL inside kvInputPolyWithx", [] {
+             ObjRef v = newOf("ComplexVector");
+             call(rt(), "ComplexVector", "Constructor(n As Integer)", v, {Value::integer(3)});
+             return outcome(global("kvInputPolyWithx(vectorArray As ComplexVector, n As Integer, inputStr As String) As Boolean",
+                                   {obj(v), Value::integer(2), text("x^2\0"s "+3x")}));
+         }, kBadInput},
+        // NaN and the infinities were taken as 0.
+        {"BigFraction from NaN", [&] { return fromDouble(nan); }, kBadInput},
+        {"BigFraction from 1e300 is exact", [&] { return fromDouble(1e300).substr(0, 20); }, "10000000000000000525"},
+        {"BigFraction + inf", [&] { return method("BigFraction", of("BigFraction", "1/3"), "Operator_Add(x As Double) As BigFraction", {Value::real(inf)}); }, kBadInput},
+        {"BigFraction compared with NaN", [&] { return method("BigFraction", of("BigFraction", "1/3"), "Operator_Compare(x As Double) As Integer", {Value::real(nan)}); }, kBadInput},
+        {"kvEquateBFR_D(-inf)", [&] { return outcome(global("kvEquateBFR_D(x As Double) As BigFraction", {Value::real(-inf)})); }, kBadInput},
+        {"BigPoly * NaN", [&] { return method("BigPoly", of("BigPoly", "1,2"), "Operator_Multiply(x As Double) As BigPoly", {Value::real(nan)}); }, kBadInput},
+        {"kvPolyMod by inf", [&] { return outcome(global("kvPolyMod(x As BigPoly, y As Double) As BigPoly", {obj(of("BigPoly", "5,7")), Value::real(inf)})); }, kBadInput},
+        {"BigMatrix Mod NaN", [&] { return method("BigMatrix", of("BigMatrix", "5,7"), "Operator_Modulo(q As Double) As BigMatrix", {Value::real(nan)}); }, kBadInput},
+        // A fraction exponent was clamped to the Integer range: (-1)^(1e10) gave -1.
+        {"(-1)^(1e10)", [&] { return fractionPower("-1", 1e10); }, kBadEntry},
+        {"(2/3)^NaN", [&] { return fractionPower("2/3", nan); }, kBadInput},
+        {"(-1)^(2^31 - 1)", [&] { return fractionPower("-1", 2147483647.0); }, "-1"},
+        // Matrix powers that grow are refused before the work, not after
+        // minutes and gigabytes; those that do not grow still run.
+        {"[2]^(2^31 - 1)", [&] { return matrixPower("2", 2147483647); }, kOverflow},
+        {"[[9,1],[1,2]]^(2^30)", [&] { return matrixPower("9,1;1,2", 1 << 30); }, kOverflow},
+        {"a permutation to the 2^31 - 1", [&] { return matrixPower("0,1;1,0", 2147483647); }, "0, 1;1, 0"},
+        {"a shear to the 2^31 - 1", [&] { return matrixPower("1,1;0,1", 2147483647); }, "1, 2147483647;0, 1"},
+        {"an idempotent with a large element",
+         [&] { return matrixPower("1,123456789012345678901234567890;0,0", 2147483647); }, "1, 123456789012345678901234567890;0, 0"},
+        {"kvPowerMod: a modulus bounds numerators, not denominators",
+         [&] { return powerMod("1/3,1;1,1", "1000000000000000000000000000000", "7"); }, kOverflow},
+        {"kvPowerMod with integer elements", [&] { return powerMod("1,1;1,0", "1000000000000000000000000000005", "7"); },
+         "1, -2;-2, 3"},
+    });
+}
+
 TEST(HostileInput, PowerOfTwoBasesAgreeWithGmp) {
     // Long integers to and from base 16 and 2 (the linear path) and decimal.
     gmp_randstate_t st;
@@ -183,7 +256,9 @@ TEST(HostileInput, PowerOfTwoBasesAgreeWithGmp) {
             if (base == 65536 && bits > 5000) continue;
             auto s = call(rt(), "BigInteger", "Str(baseTo As Integer) As String", x, {Value::integer(base)});
             const std::string got(s.value.str.bytes());
-            if (base <= 32) EXPECT_EQ(got, gmpText(v, base)) << bits << " bits, base " << base;
+            if (base <= 32) {
+                EXPECT_EQ(got, gmpText(v, base)) << bits << " bits, base " << base;
+            }
             EXPECT_EQ(constructed("BigInteger", got, base), gmpText(v, 10)) << bits << " bits, base " << base;
         }
     }
@@ -211,12 +286,15 @@ int allocationFailureChild() {
     const bool kept = kvtest::textOf(x) == "-1";
     auto again = global("kvTwosComplement(x As BigInteger, numBlocks As Integer) As BigInteger", {obj(x), Value::integer(2)});
     const bool works = kvtest::textOf(again.value.obj) == "18446744073709551615";
-    std::fprintf(stderr, "raised=%d kept=%d works=%d\n", raised, kept, works);
-    return raised && kept && works ? 0 : 1;
+    // The 4096×4096 identity: 2^24 elements (400 MiB) fit a matrix, not the limit.
+    auto unit = global("kvUnit(n As Integer) As BigMatrix", {Value::integer(4096)});
+    const bool matrix = kvtest::exceptionName(unit) == "kvOverflowOrNegativeException";
+    std::fprintf(stderr, "raised=%d kept=%d works=%d matrix=%d\n", raised, kept, works, matrix);
+    return raised && kept && works && matrix ? 0 : 1;
 }
 
 TEST(HostileInput, AFailingAllocationRaisesAndChangesNothing) {
-    EXPECT_EXIT(std::_Exit(allocationFailureChild()), ::testing::ExitedWithCode(0), "raised=1 kept=1 works=1");
+    EXPECT_EXIT(std::_Exit(allocationFailureChild()), ::testing::ExitedWithCode(0), "raised=1 kept=1 works=1 matrix=1");
 }
 #endif
 

@@ -80,7 +80,7 @@ TEST(FractionHost, ConstructorsStorePairsUnreduced) {
                    {Value::object(kvtest::bigInt("10")), Value::object(kvtest::bigInt("-100000000000000000000"))}),
          "-10/100000000000000000000"},
         {construct("Constructor(x As Double)", {Value::real(-1e19)}), "-10000000000000000000"},
-        {construct("Constructor(x As Double)", {Value::real(std::nan(""))}), "0"},
+        {construct("Constructor(x As Double)", {Value::real(-2.9)}), "-2"},
         {construct("Constructor(x As Integer)", {Value::integer(-7)}), "-7"},
         {construct("Constructor(x As BigInteger)", {Value::object(kvtest::bigInt("12"))}), "12"},
         {construct("Constructor()", {}), "0"},
@@ -145,7 +145,7 @@ TEST(FractionHost, PowersAndComparisons) {
     const Case cases[] = {
         {"-2/3", 2.7, "4/9", ""},       {"-2/3", 0, "1", ""},  {"-2/3", -3, "-27/8", ""},
         {"0", 0, "", "kvBadEntryNumberException"},             {"0", -2, "", "kvDivideByZeroException"},
-        {"0", 5, "0", ""},              {"-1", 2147483648.0 * 4, "-1", ""},
+        {"0", 5, "0", ""},              {"-1", 2147483648.0 * 4, "", "kvBadEntryNumberException"},
         {"3", 1e12, "", "kvBadEntryNumberException"},
     };
     for (const Case& c : cases) {
