@@ -1,12 +1,11 @@
 // BigFloat next to MPFR: pi (cold), square root, division, decimal output
-// (Str) and input (parse), exp and log at 10^2 .. maxDigits digits, in one
-// run, with the ratio kvmath / MPFR. Both sides work at the same mantissa
-// width.
+// (Str) and input (parse) at 10^2 .. maxDigits digits, and Euler's constant
+// (cold) up to 10^4 digits, in one run, with the ratio kvmath / MPFR. Both
+// sides work at the same mantissa width. The elementary functions are in
+// bench_float_functions.
 //
-// Pi is timed cold on both sides: our cache is refilled by raising the
-// precision (each size is larger than the last), MPFR's is freed. exp and
-// log are timed warm, with e and ln 2 already cached (bench_float_functions
-// has the elementary functions in detail).
+// The constants are timed cold on both sides: our caches are refilled by
+// raising the precision (each size is larger than the last), MPFR's are freed.
 //
 // usage: bench_float [maxDigits]   (default 10000; 1000000 for the full table)
 #include <mpfr.h>
@@ -19,6 +18,7 @@
 #include "Timing.h"
 
 #include "floating/Float.h"
+#include "special/Gamma.h"
 
 namespace {
 
@@ -76,10 +76,15 @@ int main(int argc, char** argv) {
             }));
         row("parse", digits, timeIt([&] { kv::FloatParse(r.rec(), text.c_str()); }),
             timeIt([&] { mpfr_set_str(mr, text.c_str(), 10, MPFR_RNDN); }));
-        r = exp(x);  // fills the e and ln 2 caches
-        r = log(x);
-        row("exp", digits, timeIt([&] { r = exp(x); }), timeIt([&] { mpfr_exp(mr, mx, MPFR_RNDN); }));
-        row("log", digits, timeIt([&] { r = log(x); }), timeIt([&] { mpfr_log(mr, mx, MPFR_RNDN); }));
+        if (digits <= 10000) {
+            t0 = cpuNow();
+            kv::FloatEulerGamma(r.rec());
+            const double ours = cpuNow() - t0;
+            mpfr_free_cache();
+            t0 = cpuNow();
+            mpfr_const_euler(mr, MPFR_RNDN);
+            row("euler", digits, ours, cpuNow() - t0);
+        }
         mpfr_clears(mx, my, mr, static_cast<mpfr_ptr>(nullptr));
     }
     return 0;
