@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "integer/BigInteger.h"
+#include "integer/MulDiv.h"
 #include "integer/Scratch.h"
 
 namespace kv {
@@ -132,21 +133,117 @@ unsigned PowerOfTwoBits(std::uint32_t base) {
     return (base & (base - 1)) == 0 ? static_cast<unsigned>(std::countr_zero(base)) : 0;
 }
 
-// Digit strings in base 10 and in the powers of two go through a BigInteger:
-// the digits of a power-of-two base are bit fields of the limbs (linear) and
-// decimal text has the subquadratic reader and writer. Digit by digit both
-// directions would be quadratic. The results are the same integers.
+// Long digit strings go through a BigInteger: the digits of a power-of-two
+// base are bit fields of the limbs (linear), decimal text has the
+// subquadratic reader and writer, and other bases split at powers of their
+// chunk base (below). Digit by digit both directions would be quadratic. The
+// results are the same integers.
 bool ThroughInteger(std::uint32_t baseTo, std::uint32_t baseFrom, std::size_t digits) {
-    return digits > 40 && baseTo != baseFrom && (baseTo == 10 || PowerOfTwoBits(baseTo)) &&
-           (baseFrom == 10 || PowerOfTwoBits(baseFrom));
+    return digits > 40 && baseTo != baseFrom;
 }
 
 struct Owned {
     BigInteger v{};
+    Owned() = default;
+    Owned(Owned&& o) noexcept : v(o.v) { o.v = BigInteger{}; }
+    Owned(const Owned&) = delete;
     ~Owned() { ReleaseInteger(v); }
 };
 
+// Bases other than 10 and the powers of two: chunk digits (base^count < 2^32
+// for such a base) joined, or split, at the powers B^(2^k) of the chunk base
+// B, so that the work is a few products and quotients of every size rather
+// than a short division per chunk over the whole number.
+class ChunkPowers {
+public:
+    explicit ChunkPowers(std::uint64_t b) : b_(b) {}
+    std::uint64_t base() const { return b_; }
+    // B^(2^k), made on first use.
+    const BigInteger& at(std::size_t k) {
+        while (p_.size() <= k) {
+            Owned next;
+            if (p_.empty()) SetFromInt64(next.v, static_cast<std::int64_t>(b_));
+            else Multiply(next.v, p_.back().v, p_.back().v);
+            p_.push_back(std::move(next));
+        }
+        return p_[k].v;
+    }
+
+private:
+    std::uint64_t b_;
+    std::vector<Owned> p_;
+};
+
+constexpr std::size_t kLeafChunks = 32;
+
+// r := the chunks g[lo, hi), most significant first, as one number.
+void JoinChunks(BigInteger& r, const std::vector<std::uint64_t>& g, std::size_t lo, std::size_t hi,
+                ChunkPowers& pw) {
+    const std::size_t n = hi - lo;
+    if (n <= kLeafChunks) {
+        Limb* p = DestinationLimbs(r, n + 1);
+        std::size_t used = 0;
+        for (std::size_t i = lo; i < hi; ++i) {
+            std::uint64_t carry = g[i];
+            for (std::size_t j = 0; j < used; ++j) {
+                const std::uint64_t t = p[j] * pw.base() + carry;
+                p[j] = static_cast<Limb>(t);
+                carry = t >> 32;
+            }
+            if (carry) p[used++] = static_cast<Limb>(carry);
+        }
+        SetSizeNormalized(r, used, false);
+        return;
+    }
+    std::size_t k = 0;
+    while ((std::size_t{2} << k) < n) ++k;  // the low 2^k chunks, the rest above them
+    const std::size_t mid = hi - (std::size_t{1} << k);
+    Owned high, low;
+    JoinChunks(high.v, g, lo, mid, pw);
+    JoinChunks(low.v, g, mid, hi, pw);
+    Multiply(r, high.v, pw.at(k));
+    AddSigned(r, r, low.v);
+}
+
+// Appends the chunks of x >= 0, most significant first, as exactly `width`
+// chunks (zeros in front), or as many as it takes when width is 0.
+void SplitChunks(std::vector<std::uint32_t>& out, const BigInteger& x, std::size_t width, ChunkPowers& pw) {
+    const std::size_t n = UsedSize(x);
+    if (n <= kLeafChunks) {
+        std::vector<Limb> v(x.limbs, x.limbs + n);
+        std::vector<std::uint32_t> low;  // least significant first
+        std::size_t used = n;
+        while (used > 0) {
+            std::uint64_t r = 0;
+            for (std::size_t j = used; j-- > 0;) {
+                const std::uint64_t t = (r << 32) | v[j];
+                v[j] = static_cast<Limb>(t / pw.base());
+                r = t % pw.base();
+            }
+            low.push_back(static_cast<std::uint32_t>(r));
+            while (used > 0 && v[used - 1] == 0) --used;
+        }
+        for (std::size_t i = low.size(); i < width; ++i) out.push_back(0);
+        out.insert(out.end(), low.rbegin(), low.rend());
+        return;
+    }
+    // The largest B^(2^k) of at most half x's size splits it in two halves.
+    std::size_t k = 0;
+    while (UsedSize(pw.at(k + 1)) <= n / 2 + 1) ++k;
+    Owned q, r;
+    DivRem(q.v, r.v, x, pw.at(k));
+    const std::size_t lowWidth = std::size_t{1} << k;
+    SplitChunks(out, q.v, width > lowWidth ? width - lowWidth : 0, pw);
+    SplitChunks(out, r.v, lowWidth, pw);
+}
+
 void ReadInteger(BigInteger& r, const std::vector<std::uint16_t>& d, std::uint32_t base) {
+    if (base != 10 && !PowerOfTwoBits(base)) {
+        const Chunking c = ChunkFor(base);
+        ChunkPowers pw(c.base);
+        JoinChunks(r, Group(d, base, c, true), 0, (d.size() + c.count - 1) / c.count, pw);
+        return;
+    }
     if (base == 10) {
         std::string text(d.size(), '0');
         for (std::size_t i = 0; i < d.size(); ++i) text[i] = static_cast<char>('0' + d[i]);
@@ -167,6 +264,22 @@ void ReadInteger(BigInteger& r, const std::vector<std::uint16_t>& d, std::uint32
 }
 
 std::string WriteInteger(const BigInteger& x, std::uint32_t base) {
+    if (base != 10 && !PowerOfTwoBits(base)) {
+        const Chunking c = ChunkFor(base);
+        ChunkPowers pw(c.base);
+        std::vector<std::uint32_t> chunks;
+        SplitChunks(chunks, x, 0, pw);
+        std::string s;
+        for (std::size_t i = 0; i < chunks.size(); ++i) {
+            std::uint32_t digits[32], v = chunks[i];
+            for (std::uint32_t k = 0; k < c.count; ++k, v /= base) digits[k] = v % base;
+            std::uint32_t k = c.count;
+            if (i == 0)
+                while (k > 1 && digits[k - 1] == 0) --k;
+            while (k-- > 0) AppendDigit(s, digits[k], base);
+        }
+        return s.empty() ? "0" : s;
+    }
     if (base == 10) {
         char* t = FormatDecimal(x);
         std::string s(t);

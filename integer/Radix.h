@@ -1,7 +1,9 @@
-// Number texts between bases 2 to 65536, worked digit by digit on the text;
-// long integers between base 10 and the powers of two go through a BigInteger
-// instead, which keeps those conversions fast (linear for the powers of two). A digit is '0'-'9', a letter for 10 to 35, or
-// its decimal value in angle brackets ("<36>", up to "<65535>").
+// Number texts between bases 2 to 65536. Integer digits of more than a few
+// places go through a BigInteger (linear for the powers of two, a few full
+// products and quotients for other bases); short ones and the digits after a
+// point are worked digit by digit on the text. A digit is '0'-'9', a letter
+// for 10 to 35, or its decimal value in angle brackets ("<36>", up to
+// "<65535>").
 // Every function returns a malloc'ed NUL-terminated text the caller frees;
 // the empty text means failure. The forms that need floating arithmetic
 // (exponents, ratios, Gray code) live in floating/Radix.h.

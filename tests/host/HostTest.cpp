@@ -74,6 +74,28 @@ TEST(HostCall, MachineTypesKeepWidthAndSignBothWays) {
     EXPECT_TRUE(call("", "NotB", {}, {Value::boolean(false)}).value.b);
 }
 
+// Callers other than the interpreter may pass a value of another kind than
+// the parameter's: it converts as the parameter type says, on every path.
+TEST(HostCall, ArgumentsOfAnotherKindConvert) {
+    struct Case { const char* fn; Value in; TypeKind kind; double want; };
+    const Case cases[] = {
+        {"EchoD", Value::integer(-3), TypeKind::Double, -3},
+        {"EchoI8", Value::integer(300, TypeKind::Int64), TypeKind::Int8, 44},
+        {"EchoI32", Value::boolean(true), TypeKind::Int32, 1},
+        {"EchoU64", Value::real(5.9), TypeKind::UInt64, 5},
+        {"EchoI64", Value::unsignedInt(7, TypeKind::UInt8), TypeKind::Int64, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fn);
+        auto r = call("", c.fn, {}, {c.in});
+        ASSERT_EQ(r.value.kind, c.kind);
+        double got = c.kind == TypeKind::Double ? r.value.d
+                   : c.kind == TypeKind::UInt64 ? static_cast<double>(r.value.u)
+                                                : static_cast<double>(r.value.i);
+        EXPECT_EQ(got, c.want);
+    }
+}
+
 TEST(HostCall, ParametersArriveInOrder) {
     ObjRef b = box(77);
     auto r = call("", "Mix", {},

@@ -241,8 +241,9 @@ TEST(HostileInput, RationalAndComplexValues) {
     });
 }
 
-TEST(HostileInput, PowerOfTwoBasesAgreeWithGmp) {
-    // Long integers to and from base 16 and 2 (the linear path) and decimal.
+TEST(HostileInput, LongTextInAnyBaseAgreesWithGmp) {
+    // Long integers to and from the powers of two (the linear path), other
+    // bases (split at powers of their chunk base) and decimal.
     gmp_randstate_t st;
     gmp_randinit_default(st);
     gmp_randseed_ui(st, 11);
@@ -252,11 +253,11 @@ TEST(HostileInput, PowerOfTwoBasesAgreeWithGmp) {
         mpz_urandomb(v, st, bits);
         mpz_neg(v, v);
         const ObjRef x = kvtest::big(gmpText(v, 10));
-        for (int base : {2, 16, 32, 65536}) {
+        for (int base : {2, 16, 32, 65536, 3, 7, 36, 37, 1000}) {
             if (base == 65536 && bits > 5000) continue;
             auto s = call(rt(), "BigInteger", "Str(baseTo As Integer) As String", x, {Value::integer(base)});
             const std::string got(s.value.str.bytes());
-            if (base <= 32) {
+            if (base <= 36) {
                 EXPECT_EQ(got, gmpText(v, base)) << bits << " bits, base " << base;
             }
             EXPECT_EQ(constructed("BigInteger", got, base), gmpText(v, 10)) << bits << " bits, base " << base;
