@@ -90,6 +90,8 @@ struct Binding {
     template <class R, class... A>
     Binding(const char* decl, Guarded<R, A...> g)
         : declaration(decl), implementation(reinterpret_cast<void*>(g.fn)) {}
+    // A bare function would let exceptions reach the host: register guard<Fn>.
+    template <class R, class... A> Binding(const char*, R (*)(A...)) = delete;
 };
 
 // Appends bindings to a class's method table or to global table 1..7 while the
