@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs the fuzz targets of the library's text readers with clang's
 # libFuzzer: decimal integers, integers in a base, kvConvBase (Gray code
-# included) and the float reader. Each target's own reader sources are compiled
+# included), the float reader, and the fraction, polynomial, matrix and
+# complex readers. Each target's own reader sources are compiled
 # with clang (coverage, AddressSanitizer, UBSan); the rest comes from a regular
 # build's static libraries. Seeds are in tests/fuzz/corpus/<target>; what a run
 # finds stays in <build>/fuzz/<target>.
@@ -16,7 +17,7 @@ build="$(cd "$1" && pwd)"
 seconds="${2:-60}"
 shift $(( $# < 2 ? $# : 2 ))
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(fuzz_parse_decimal fuzz_radix_integer fuzz_convbase fuzz_float_parse)
+[ ${#targets[@]} -gt 0 ] || targets=(fuzz_parse_decimal fuzz_radix_integer fuzz_convbase fuzz_float_parse fuzz_rational_text)
 out="$build/fuzz"
 mkdir -p "$out"
 cxx=clang++
@@ -30,6 +31,10 @@ for t in "${targets[@]}"; do
       srcs=("$int/Radix.cpp" "$flt/RadixText.cpp" "$int/DecimalText.cpp")
       libs=("$build/libkv_floating.a" "$build/libkv_integer.a") ;;
     fuzz_float_parse) srcs=("$flt/FloatText.cpp" "$int/DecimalText.cpp"); libs=("$build/libkv_floating.a" "$build/libkv_integer.a") ;;
+    fuzz_rational_text)
+      srcs=("$root/rational/Fraction.cpp" "$root/rational/Poly.cpp" "$root/rational/MatrixText.cpp" "$flt/TextField.cpp"
+            "$root/complex/BigComplex.cpp" "$flt/FloatText.cpp" "$int/DecimalText.cpp")
+      libs=("$build/libkv_rational.a" "$build/libkv_complex.a" "$build/libkv_floating.a" "$build/libkv_integer.a") ;;
     *) echo "unknown target $t" >&2; exit 2 ;;
   esac
   objs=()
