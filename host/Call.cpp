@@ -170,6 +170,27 @@ bool isTwoObjectConvert(const MethodInfo& m) {
            (m.owner->name == "BigFloat" || m.owner->name == "BigComplex");
 }
 
+// After a binding returns, on both call paths: its pending exception becomes
+// the result's, and whatever it made and dropped is released.
+template <class Rt>
+void finishCall(Rt& rt, const MethodInfo& m, CallResult& out, ObjectHeader* savedPending, std::size_t objectMark,
+                std::size_t stringMark) {
+    if (rt.pending) {
+        out.exception = ObjRef(std::exchange(rt.pending, nullptr));
+        if (out.exception.message().empty())
+            out.exception.setMessage("raised by " + (m.owner ? m.owner->name + "." : std::string()) + m.declaration);
+    }
+    rt.pending = savedPending;
+    if (rt.created.size() > objectMark) {
+        for (std::size_t i = objectMark; i < rt.created.size(); ++i) ObjRef drop(rt.created[i]);
+        rt.created.resize(objectMark);
+    }
+    if (rt.createdStrings.size() > stringMark) {
+        for (std::size_t i = stringMark; i < rt.createdStrings.size(); ++i) StrRef drop(rt.createdStrings[i]);
+        rt.createdStrings.resize(stringMark);
+    }
+}
+
 } // namespace
 
 const Runtime::Impl::Prepared& Runtime::Impl::prepare(const MethodInfo& m) {
@@ -298,21 +319,7 @@ CallResult Runtime::call(const MethodInfo& m, ObjectHeader* receiver, Value* con
             } else if (rk != TypeKind::Void) {
                 out.value = fromSlot(result, rk, true);
             }
-            if (rt.pending) {
-                out.exception = ObjRef(std::exchange(rt.pending, nullptr));
-                if (out.exception.message().empty())
-                    out.exception.setMessage("raised by " + (m.owner ? m.owner->name + "." : std::string()) +
-                                             m.declaration);
-            }
-            rt.pending = savedPending;
-            if (rt.created.size() > objectMark) {
-                for (std::size_t i = objectMark; i < rt.created.size(); ++i) ObjRef drop(rt.created[i]);
-                rt.created.resize(objectMark);
-            }
-            if (rt.createdStrings.size() > stringMark) {
-                for (std::size_t i = stringMark; i < rt.createdStrings.size(); ++i) StrRef drop(rt.createdStrings[i]);
-                rt.createdStrings.resize(stringMark);
-            }
+            finishCall(rt, m, out, savedPending, objectMark, stringMark);
             return out;
         }
     }
@@ -452,21 +459,7 @@ CallResult Runtime::callGeneral(const MethodInfo& m, ObjectHeader* receiver, Val
         }
     }
 
-    if (rt.pending) {
-        out.exception = ObjRef(std::exchange(rt.pending, nullptr));
-        if (out.exception.message().empty())
-            out.exception.setMessage("raised by " + (m.owner ? m.owner->name + "." : std::string()) + m.declaration);
-    }
-    rt.pending = savedPending;
-    // Whatever the binding made and dropped.
-    if (rt.created.size() > objectMark) {
-        for (std::size_t i = objectMark; i < rt.created.size(); ++i) ObjRef drop(rt.created[i]);
-        rt.created.resize(objectMark);
-    }
-    if (rt.createdStrings.size() > stringMark) {
-        for (std::size_t i = stringMark; i < rt.createdStrings.size(); ++i) StrRef drop(rt.createdStrings[i]);
-        rt.createdStrings.resize(stringMark);
-    }
+    finishCall(rt, m, out, savedPending, objectMark, stringMark);
     return out;
 }
 
