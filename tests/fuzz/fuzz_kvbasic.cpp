@@ -45,6 +45,8 @@ void compile(std::string_view text, bool prompt) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view text(reinterpret_cast<const char*>(data), size);
     compile(text, false);
-    compile(text, true);
+    // The prompt reads what a person types: a line or a few. Longer texts
+    // there only repeat what the file reading already covered, at twice the cost.
+    if (size <= 256) compile(text, true);
     return 0;
 }

@@ -4,6 +4,10 @@
 # (coverage, AddressSanitizer, UBSan); programs compile against the plugin
 # of a regular build.
 # usage: tests/fuzz/kvbasic.sh <build-dir with libkvmath.so> [seconds (default 60)] [libFuzzer options...]
+#        KV_FUZZ_RUNS=N runs N inputs instead of a time limit.
+# Inputs stop at 1 KiB and the plain (not entropic) schedule is used: together
+# they more than double the rate, and the deep-nesting limits that need longer
+# texts have their own tests.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 build="$(cd "$1" && pwd)"
@@ -22,6 +26,8 @@ for src in "$root"/basic/*.cpp "$root"/host/*.cpp "$out/ReferenceText.cpp" "$roo
   objs+=("$obj")
 done
 clang++ -fsanitize=fuzzer,address,undefined "${objs[@]}" -lffi -ldl -o "$out/fuzz_kvbasic"
+limit=(-max_total_time="$seconds")
+[ -n "${KV_FUZZ_RUNS:-}" ] && limit=(-runs="$KV_FUZZ_RUNS")
 KV_PLUGIN="$build/libkvmath.so" ASAN_OPTIONS=detect_leaks=1 \
-  "$out/fuzz_kvbasic" -max_total_time="$seconds" -max_len=4096 -timeout=10 "$@" \
+  "$out/fuzz_kvbasic" "${limit[@]}" -max_len=1024 -entropic=0 -timeout=10 -print_final_stats=1 "$@" \
   "$out/corpus" "$root/tests/basic/lang" "$root/tests/basic/kvmath" "$root/examples"
