@@ -7,7 +7,8 @@
 #        KV_FUZZ_RUNS=N runs N inputs instead of a time limit.
 # Inputs stop at 1 KiB and the plain (not entropic) schedule is used: together
 # they more than double the rate, and the deep-nesting limits that need longer
-# texts have their own tests.
+# texts have their own tests. -O2 and no allocation stacks gain another third;
+# a finding still reports where it failed (rerun the input for the allocation stacks).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 build="$(cd "$1" && pwd)"
@@ -22,12 +23,12 @@ objs=()
 for src in "$root"/basic/*.cpp "$root"/host/*.cpp "$out/ReferenceText.cpp" "$root/tests/fuzz/fuzz_kvbasic.cpp"; do
   [ "$(basename "$src")" = main.cpp ] && continue
   obj="$out/$(basename "$src" .cpp).o"
-  $cxx -std=c++20 -O1 -g -fsanitize=fuzzer-no-link,address,undefined -DKV_SANITIZE_BUILD -I"$root" -c "$src" -o "$obj"
+  $cxx -std=c++20 -O2 -g -fsanitize=fuzzer-no-link,address,undefined -DKV_SANITIZE_BUILD -I"$root" -c "$src" -o "$obj"
   objs+=("$obj")
 done
 clang++ -fsanitize=fuzzer,address,undefined "${objs[@]}" -lffi -ldl -o "$out/fuzz_kvbasic"
 limit=(-max_total_time="$seconds")
 [ -n "${KV_FUZZ_RUNS:-}" ] && limit=(-runs="$KV_FUZZ_RUNS")
-KV_PLUGIN="$build/libkvmath.so" ASAN_OPTIONS=detect_leaks=1 \
+KV_PLUGIN="$build/libkvmath.so" ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:malloc_context_size=0}" \
   "$out/fuzz_kvbasic" "${limit[@]}" -max_len=1024 -entropic=0 -timeout=10 -print_final_stats=1 "$@" \
   "$out/corpus" "$root/tests/basic/lang" "$root/tests/basic/kvmath" "$root/examples"
