@@ -218,6 +218,21 @@ Value MethodCall::eval(Machine& m) {
     return args.call(m, *method, self.get());
 }
 
+bool MethodCall::assignsInPlace() {
+    return receiverInPlace && type.kind == TypeKind::Object && args.allInPlace();
+}
+
+void MethodCall::assignTo(Machine& m, Value& dest) {
+    host::ObjectHeader* self = receiver->ref(m)->obj.get();
+    if (!self) m.raise("NilObjectException", nilNote);
+    Value* at[kInlineArgs];
+    const std::size_t n = args.exprs.size();
+    for (std::size_t i = 0; i < n; ++i) at[i] = args.exprs[i]->ref(m);
+    host::ObjRef e = m.rt.callInto(*method, self, at, n, dest.obj);
+    if (e) throw Raised{std::move(e), m.line};
+    dest.kind = TypeKind::Object;
+}
+
 Value NewObject::eval(Machine& m) {
     host::ObjRef o = cls->isException ? m.rt.newException(cls->name) : m.rt.newObject(cls);
     if (!o) m.raise("NilObjectException");
@@ -524,6 +539,15 @@ Flow ExprStmt::exec(Machine& m) {
 }
 
 Flow Assign::exec(Machine& m) {
+    if (direct < 0) {
+        // A plain variable's slot has no side effects to order against the call.
+        auto* call = dynamic_cast<MethodCall*>(value.get());
+        direct = target->isVariable() && call && call->assignsInPlace();
+    }
+    if (direct) {
+        static_cast<MethodCall*>(value.get())->assignTo(m, *target->ref(m));
+        return Flow::Normal;
+    }
     Value v = value->eval(m);
     *target->ref(m) = std::move(v);
     return Flow::Normal;

@@ -104,6 +104,10 @@ struct MethodCall : Expr {
     ArgList args;
     explicit MethodCall(const host::MethodInfo* mi) : method(mi) { type = mi->sig.result; }
     Value eval(Machine& m) override;
+    // Whether assignTo serves: an object result, receiver and arguments variables used in place.
+    bool assignsInPlace();
+    // `variable = this call`: the result goes straight into the variable's slot.
+    void assignTo(Machine& m, Value& dest);
     bool callsProgram() const override {
         if (receiver && receiver->callsProgram()) return true;
         for (const auto& a : args.exprs)
@@ -333,6 +337,9 @@ struct ExprStmt : Stmt {
 
 struct Assign : Stmt {
     ExprP target, value;
+    // A variable set from a method call on variables (s = s + x): the call
+    // writes its result into the variable. -1 until first run.
+    std::int8_t direct = -1;
     Flow exec(Machine& m) override;
 };
 

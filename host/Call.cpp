@@ -144,6 +144,18 @@ KV_DIRECT_CALL double callDouble(void* fn, const Word* w, const double* d) {
                                           d[7]);
 }
 
+// Words only, exactly as many as the binding takes (1 to 6).
+KV_DIRECT_CALL Word callExactWords(void* fn, const Word* w, std::size_t count) {
+    switch (count) {
+    case 1: return reinterpret_cast<Word (*)(Word)>(fn)(w[0]);
+    case 2: return reinterpret_cast<Word (*)(Word, Word)>(fn)(w[0], w[1]);
+    case 3: return reinterpret_cast<Word (*)(Word, Word, Word)>(fn)(w[0], w[1], w[2]);
+    case 4: return reinterpret_cast<Word (*)(Word, Word, Word, Word)>(fn)(w[0], w[1], w[2], w[3]);
+    case 5: return reinterpret_cast<Word (*)(Word, Word, Word, Word, Word)>(fn)(w[0], w[1], w[2], w[3], w[4]);
+    default: return reinterpret_cast<WordsFn>(fn)(w[0], w[1], w[2], w[3], w[4], w[5]);
+    }
+}
+
 // A slot's value as a full register word, extended by the parameter's type.
 Word registerWord(const Slot& s, TypeKind k, bool byRef, const void* pointer) {
     if (byRef) return reinterpret_cast<std::uintptr_t>(pointer);
@@ -191,6 +203,74 @@ void finishCall(Rt& rt, const MethodInfo& m, CallResult& out, ObjectHeader* save
     }
 }
 
+// Who owns an object a binding returned: one it made during this call (past
+// the mark) is adopted, the caller's own (the receiver, an argument) retained.
+// A fresh result is nearly always the last object made.
+template <class Rt> ObjRef adoptObject(Rt& rt, void* p, std::size_t objectMark) {
+    auto* o = static_cast<ObjectHeader*>(p);
+    if (!o) return {};
+    if (rt.created.size() > objectMark && rt.created.back() == o) {
+        rt.created.pop_back();
+        return ObjRef(o);
+    }
+    auto it = std::find(rt.created.begin() + objectMark, rt.created.end(), o);
+    if (it == rt.created.end()) return ObjRef::retain(o);
+    *it = nullptr;
+    return ObjRef(o);
+}
+
+template <class Rt> StrRef adoptString(Rt& rt, void* p, std::size_t stringMark) {
+    auto* s = static_cast<StringObject*>(p);
+    if (!s) return {};
+    auto it = std::find(rt.createdStrings.begin() + stringMark, rt.createdStrings.end(), s);
+    if (it == rt.createdStrings.end()) return StrRef::retain(s);
+    *it = nullptr;
+    return StrRef(s);
+}
+
+// The objects shape (see Prepared::objects). False, with nothing called, when
+// the receiver or an argument is not of its parameter's exact class; then the
+// general path decides. Otherwise the result and any exception raised are set.
+template <class Rt, class Plan>
+inline bool callObjects(Rt& rt, const MethodInfo& m, const Plan& plan, ObjectHeader* receiver, Value* const* args,
+                        std::size_t n, ObjRef& result, ObjRef& exception) {
+    if (n != plan.arity || !receiver || receiver->cls != m.owner) return false;
+    Word w[kDirectWords];
+    w[0] = reinterpret_cast<std::uintptr_t>(receiver);
+    for (std::size_t i = 0; i < n; ++i) {
+        const Value& v = *args[i];
+        ObjectHeader* o = v.obj.get();
+        if (v.kind != TypeKind::Object || (o && o->cls != plan.argClass[i])) return false;
+        w[i + 1] = reinterpret_cast<std::uintptr_t>(o);
+    }
+    const std::size_t objectMark = rt.created.size(), stringMark = rt.createdStrings.size();
+    ObjectHeader* savedPending = std::exchange(rt.pending, nullptr);
+    void* back;
+    {
+        CurrentGuard guard(&rt);
+        back = reinterpret_cast<void*>(callExactWords(m.impl, w, n + 1));
+    }
+    if (!rt.pending && !savedPending && rt.createdStrings.size() == stringMark) {
+        // Nothing raised, nothing else made: the new result or one of the caller's.
+        const std::size_t made = rt.created.size() - objectMark;
+        if (made == 1 && back && rt.created.back() == back) {
+            rt.created.pop_back();
+            result = ObjRef(static_cast<ObjectHeader*>(back));
+            return true;
+        }
+        if (made == 0) {
+            result = ObjRef::retain(static_cast<ObjectHeader*>(back));
+            return true;
+        }
+    }
+    CallResult out;
+    out.value = Value::object(adoptObject(rt, back, objectMark));
+    finishCall(rt, m, out, savedPending, objectMark, stringMark);
+    result = std::move(out.value.obj);
+    exception = std::move(out.exception);
+    return true;
+}
+
 } // namespace
 
 const Runtime::Impl::Prepared& Runtime::Impl::prepare(const MethodInfo& m) {
@@ -218,6 +298,12 @@ const Runtime::Impl::Prepared& Runtime::Impl::prepare(const MethodInfo& m) {
         p->doubleResult = result == &ffi_type_double;
         p->simple = p->direct && !p->anyByRef && !p->twoObject;
         p->noDoubles = doubles == 0;
+        p->objects = p->simple && m.owner && m.sig.result.kind == TypeKind::Object && m.sig.params.size() < 6;
+        for (std::size_t k = 0; p->objects && k < m.sig.params.size(); ++k) {
+            p->objects = m.sig.params[k].type.kind == TypeKind::Object;
+            p->argClass[k] = m.sig.params[k].type.cls;
+        }
+        p->arity = static_cast<std::uint8_t>(m.sig.params.size());
     }
     if (ffi_prep_cif(&p->cif, FFI_DEFAULT_ABI, static_cast<unsigned>(p->types.size()), result, p->types.data()) !=
         FFI_OK)
@@ -240,6 +326,12 @@ CallResult Runtime::call(const MethodInfo& m, const ObjRef& receiver, std::vecto
 CallResult Runtime::call(const MethodInfo& m, ObjectHeader* receiver, Value* const* args, std::size_t n) {
     Impl& rt = *impl_;
     const Impl::Prepared& plan = m.plan ? *static_cast<const Impl::Prepared*>(m.plan) : rt.prepare(m);
+    if (plan.objects) {
+        CallResult out;
+        out.value.kind = TypeKind::Object;
+        if (callObjects(rt, m, plan, receiver, args, n, out.value.obj, out.exception)) return out;
+        return callGeneral(m, receiver, args, n);
+    }
     if (plan.simple && n == m.sig.params.size() && (!receiver || receiver->cls == m.owner)) {
         // The short path: arguments of their parameters' kinds (as the
         // interpreter passes them), objects of the exact class.
@@ -292,30 +384,9 @@ CallResult Runtime::call(const MethodInfo& m, ObjectHeader* receiver, Value* con
             const TypeKind rk = m.sig.result.kind;
             out.value.kind = rk;
             if (rk == TypeKind::Object) {
-                if (auto* o = static_cast<ObjectHeader*>(result.p)) {
-                    if (rt.created.size() > objectMark && rt.created.back() == o) {
-                        rt.created.pop_back();
-                        out.value.obj = ObjRef(o);
-                    } else {
-                        auto it = std::find(rt.created.begin() + objectMark, rt.created.end(), o);
-                        if (it == rt.created.end()) {
-                            out.value.obj = ObjRef::retain(o);
-                        } else {
-                            *it = nullptr;
-                            out.value.obj = ObjRef(o);
-                        }
-                    }
-                }
+                out.value.obj = adoptObject(rt, result.p, objectMark);
             } else if (rk == TypeKind::String) {
-                if (auto* s = static_cast<StringObject*>(result.p)) {
-                    auto it = std::find(rt.createdStrings.begin() + stringMark, rt.createdStrings.end(), s);
-                    if (it == rt.createdStrings.end()) {
-                        out.value.str = StrRef::retain(s);
-                    } else {
-                        *it = nullptr;
-                        out.value.str = StrRef(s);
-                    }
-                }
+                out.value.str = adoptString(rt, result.p, stringMark);
             } else if (rk != TypeKind::Void) {
                 out.value = fromSlot(result, rk, true);
             }
@@ -324,6 +395,19 @@ CallResult Runtime::call(const MethodInfo& m, ObjectHeader* receiver, Value* con
         }
     }
     return callGeneral(m, receiver, args, n);
+}
+
+ObjRef Runtime::callInto(const MethodInfo& m, ObjectHeader* receiver, Value* const* args, std::size_t n, ObjRef& into) {
+    Impl& rt = *impl_;
+    const Impl::Prepared& plan = m.plan ? *static_cast<const Impl::Prepared*>(m.plan) : rt.prepare(m);
+    ObjRef result, exception;
+    if (plan.objects && callObjects(rt, m, plan, receiver, args, n, result, exception)) {
+        if (!exception) into = std::move(result);
+        return exception;
+    }
+    CallResult out = call(m, receiver, args, n);
+    if (!out.exception) into = std::move(out.value.obj);
+    return std::move(out.exception);
 }
 
 CallResult Runtime::callGeneral(const MethodInfo& m, ObjectHeader* receiver, Value* const* args, std::size_t n) {
@@ -419,28 +503,9 @@ CallResult Runtime::callGeneral(const MethodInfo& m, ObjectHeader* receiver, Val
     }
 
     // Who owns what came back: new objects and strings are adopted, the
-    // caller's own are retained. A fresh result is nearly always the last
-    // object made.
-    auto adoptObject = [&](void* p) -> ObjRef {
-        auto* o = static_cast<ObjectHeader*>(p);
-        if (!o) return {};
-        if (rt.created.size() > objectMark && rt.created.back() == o) {
-            rt.created.pop_back();
-            return ObjRef(o);
-        }
-        auto it = std::find(rt.created.begin() + objectMark, rt.created.end(), o);
-        if (it == rt.created.end()) return ObjRef::retain(o);
-        *it = nullptr;
-        return ObjRef(o);
-    };
-    auto adoptString = [&](void* p) -> StrRef {
-        auto* s = static_cast<StringObject*>(p);
-        if (!s) return {};
-        auto it = std::find(rt.createdStrings.begin() + stringMark, rt.createdStrings.end(), s);
-        if (it == rt.createdStrings.end()) return StrRef::retain(s);
-        *it = nullptr;
-        return StrRef(s);
-    };
+    // caller's own are retained.
+    auto adoptObject = [&](void* p) { return host::adoptObject(rt, p, objectMark); };
+    auto adoptString = [&](void* p) { return host::adoptString(rt, p, stringMark); };
 
     const TypeKind rk = m.sig.result.kind;
     if (prep.twoObject) out.value = Value::object(std::move(dest));

@@ -45,13 +45,27 @@ FreeList* freeListFor(std::size_t bytes) {
 }
 #endif
 
+// Zeroes n bytes, a multiple of 16: the usual record sizes without a call.
+inline void zeroRecord(char* p, std::size_t n) {
+    switch (n) {
+    case 0: return;
+    case 16: std::memset(p, 0, 16); return;
+    case 32: std::memset(p, 0, 32); return;
+    case 48: std::memset(p, 0, 48); return;
+    case 64: std::memset(p, 0, 64); return;
+    default: std::memset(p, 0, n); return;
+    }
+}
+
+// A block with zero instance data; the caller writes the whole header.
 void* allocateObject(std::size_t bytes) {
 #ifndef KV_SANITIZE_BUILD
     if (FreeList* f = freeListFor(bytes); f && f->head) {
         FreeBlock* b = f->head;
         f->head = b->next;
         --f->count;
-        std::memset(b, 0, (bytes + kFreeListStep - 1) / kFreeListStep * kFreeListStep);
+        zeroRecord(reinterpret_cast<char*>(b) + kDataOffset,
+                   (bytes + kFreeListStep - 1) / kFreeListStep * kFreeListStep - kDataOffset);
         return b;
     }
     // Rounded up so that any block on a list serves every size it stands for.
@@ -232,9 +246,7 @@ ClassInfo* Runtime::Impl::addClass(std::string name, const ClassInfo* super) {
     return raw;
 }
 
-const ClassInfo* Runtime::Impl::classByName(const char* name) {
-    NameCacheEntry& e = nameCache[(reinterpret_cast<std::uintptr_t>(name) >> 3) % std::size(nameCache)];
-    if (e.name == name) return e.cls;
+const ClassInfo* Runtime::Impl::classByNameSlow(const char* name, NameCacheEntry& e) {
     for (const NameCacheEntry& r : registeredNames)
         if (r.name == name) {
             e = r;
@@ -249,6 +261,7 @@ ObjectHeader* Runtime::Impl::newObject(const ClassInfo* cls) {
     o->refs = 1;
     o->cls = cls;
     o->counters = counters;
+    o->message = nullptr;
     ++counters->objects;
     if (gCurrent == this) created.push_back(o);
     return o;

@@ -165,6 +165,11 @@ public:
     // The same with the arguments where they are (args[i] for parameter i, n
     // of them), so a caller need not copy its variables into a vector.
     CallResult call(const MethodInfo& m, ObjectHeader* receiver, Value* const* args, std::size_t n);
+    // The same for a method returning an object, the result stored straight
+    // into `into` (whose previous object is released): the interpreter's
+    // `variable = a + b`. Returns what the binding raised, and then leaves
+    // `into` as it was.
+    ObjRef callInto(const MethodInfo& m, ObjectHeader* receiver, Value* const* args, std::size_t n, ObjRef& into);
 
     std::size_t liveObjects() const;  // objects not yet destroyed (tests)
     std::size_t liveStrings() const;

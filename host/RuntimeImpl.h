@@ -44,6 +44,12 @@ struct Runtime::Impl {
         bool simple = false;
         bool noDoubles = false;  // no Double argument: the doubles' registers stay as they are
         std::uint8_t floatMask[4] = {};  // bit k: argument k is a Double
+        // A class method taking objects by value and returning one, as every
+        // operator on values does: the shortest path, with the classes the
+        // arguments must have exactly.
+        bool objects = false;
+        std::uint8_t arity = 0;
+        const ClassInfo* argClass[5] = {};
     };
     std::deque<Prepared> plans;  // stable addresses: MethodInfo::plan points here
 
@@ -56,7 +62,11 @@ struct Runtime::Impl {
     };
     NameCacheEntry nameCache[16];
     std::vector<NameCacheEntry> registeredNames;
-    const ClassInfo* classByName(const char* name);
+    const ClassInfo* classByName(const char* name) {
+        NameCacheEntry& e = nameCache[(reinterpret_cast<std::uintptr_t>(name) >> 3) % std::size(nameCache)];
+        return e.name == name ? e.cls : classByNameSlow(name, e);
+    }
+    const ClassInfo* classByNameSlow(const char* name, NameCacheEntry& e);
 
     ClassInfo* addClass(std::string name, const ClassInfo* super);
     ObjectHeader* newObject(const ClassInfo* cls);

@@ -79,11 +79,14 @@ void Reserve(BigInteger& r) {
     Replace(r, n);
 }
 
-Limb* DestinationLimbs(BigInteger& r, std::size_t n) {
+// Inline where a short sum wants it: an interpreted loop adds little else.
+static inline Limb* DestinationLimbsInline(BigInteger& r, std::size_t n) {
     const std::size_t cap = static_cast<std::size_t>(r.capacity);
     if (r.limbs && cap >= n && cap <= 2 * n + 16) return r.limbs;
     return Replace(r, n);
 }
+
+Limb* DestinationLimbs(BigInteger& r, std::size_t n) { return DestinationLimbsInline(r, n); }
 
 Limb* GrowKeep(BigInteger& r, std::size_t n) {
     if (r.limbs && static_cast<std::size_t>(r.capacity) >= n) return r.limbs;
@@ -220,12 +223,18 @@ static void AddWithSigns(BigInteger& dest, const BigInteger& a, bool aNeg,
         const BigInteger& x = aLonger ? a : b;
         const BigInteger& y = aLonger ? b : a;
         const std::size_t xn = aLonger ? an : bn, yn = aLonger ? bn : an;
-        Limb* r = aliased ? GrowKeep(dest, xn + 1) : DestinationLimbs(dest, xn + 1);
+        Limb* r = aliased ? GrowKeep(dest, xn + 1) : DestinationLimbsInline(dest, xn + 1);
         if (yn) {
             r[xn] = limbs::add(r, x.limbs, xn, y.limbs, yn);
         } else {
             if (x.limbs != r) std::memcpy(r, x.limbs, xn * sizeof(Limb));
             r[xn] = 0;
+        }
+        // The carry limb, or else the longer operand's top limb, is nearly always the top.
+        if (r[xn] != 0 || r[xn - 1] != 0) {
+            const auto n = static_cast<std::int32_t>(r[xn] != 0 ? xn + 1 : xn);
+            dest.size = aNeg ? -n : n;
+            return;
         }
         SetSizeNormalized(dest, xn + 1, aNeg);
         return;

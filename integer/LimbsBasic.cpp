@@ -35,12 +35,24 @@ Limb add_n(Limb* r, const Limb* a, const Limb* b, size_t n) {
     u64 c = 0;
 #if defined(__x86_64__)
     unsigned char cf = 0;
-    for (; i + 2 <= n; i += 2) {
+    for (; i + 4 <= n; i += 4) {
+        unsigned long long x0, y0, x1, y1, s0, s1;
+        std::memcpy(&x0, a + i, sizeof x0);
+        std::memcpy(&y0, b + i, sizeof y0);
+        std::memcpy(&x1, a + i + 2, sizeof x1);
+        std::memcpy(&y1, b + i + 2, sizeof y1);
+        cf = _addcarry_u64(cf, x0, y0, &s0);
+        cf = _addcarry_u64(cf, x1, y1, &s1);
+        std::memcpy(r + i, &s0, sizeof s0);
+        std::memcpy(r + i + 2, &s1, sizeof s1);
+    }
+    if (i + 2 <= n) {
         unsigned long long x, y, s;
         std::memcpy(&x, a + i, sizeof x);
         std::memcpy(&y, b + i, sizeof y);
         cf = _addcarry_u64(cf, x, y, &s);
         std::memcpy(r + i, &s, sizeof s);
+        i += 2;
     }
     c = cf;
 #endif

@@ -28,12 +28,6 @@ Bindings::Bindings(Table table, std::initializer_list<Binding> list) {
     append(GlobalTable(table), list);
 }
 
-void* newObject(Cls c) {
-    void* obj = PluginNewInstance(ClassName(c));
-    if (!obj) raise(Cls::NilObject);
-    return obj;
-}
-
 void releaseRecord(Cls c, void* object) {
     if (void (*release)(void*) = ClassRecordOf(c).destructor) release(RecordData(c, object));
 }

@@ -146,12 +146,16 @@ template <class T, void (*Release)(T&)> struct RecordRelease {
 
 // ---- objects and exceptions ----
 
-// A new object of class c; on failure raises kvNilObjectException and
-// returns null.
-void* newObject(Cls c);
-
 // Raises one of the eight exception classes; the caller returns at once.
 void raise(Cls exception);
+
+// A new object of class c; on failure raises kvNilObjectException and
+// returns null.
+inline void* newObject(Cls c) {
+    void* obj = PluginNewInstance(ClassName(c));
+    if (!obj) raise(Cls::NilObject);
+    return obj;
+}
 
 // The boundary no C++ exception crosses: runs compute and returns true, or,
 // when it fails for want of memory (a result larger than a record may hold,

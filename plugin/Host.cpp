@@ -27,9 +27,12 @@ Fn lookup(Slot s) {
 
 } // namespace
 
+void* (*gNewInstance)(const char*) = nullptr;
+
 void SetResolver(Resolver r) {
     gResolver = r;
     for (Entry& e : gEntries) e.address = nullptr;
+    gNewInstance = nullptr;
 }
 
 // Resolved once, uncached; a host without it simply is not told.
@@ -51,8 +54,9 @@ double REALGetRBVersion() {
     return f ? f() : 0.0;
 }
 
-void* PluginNewInstance(const char* className) {
+void* PluginNewInstanceLookup(const char* className) {
     auto f = lookup<void* (*)(const char*)>(kNewInstance);
+    gNewInstance = f;
     return f ? f(className) : nullptr;
 }
 

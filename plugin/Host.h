@@ -33,7 +33,14 @@ void RegisterPluginVersion(int version);
 void PluginRegisterClass(void* classRecord);
 void PluginRegisterMethod(void* methodRecord);
 double REALGetRBVersion();
-void* PluginNewInstance(const char* className);
+// Every result object is made through PluginNewInstance, so once the host
+// has answered for it the address is called without a look-up.
+void* PluginNewInstanceLookup(const char* className);
+extern void* (*gNewInstance)(const char* className);
+inline void* PluginNewInstance(const char* className) {
+    if (void* (*f)(const char*) = gNewInstance) return f(className);
+    return PluginNewInstanceLookup(className);
+}
 void RuntimeRaiseException(void* exception);
 void* REALBuildString(const char* text, int length);
 void REALSetStringEncoding(void* string, std::uint32_t encoding);

@@ -149,6 +149,39 @@ TEST(HostCall, OwnershipOfReturnedAndDroppedObjects) {
     EXPECT_EQ(call("Box", "Get", b).value.i, 5);
 }
 
+// The interpreter's `variable = call`: the result takes the place of what the
+// variable held, which is released; a raised exception leaves it alone.
+TEST(HostCall, CallIntoReplacesTheTarget) {
+    host::Runtime& rt = fixture();
+    const std::size_t objects = rt.liveObjects();
+    const int died = deaths();
+    {
+        ObjRef b = box(5);
+        ObjRef into = b;
+        auto callInto = [&](std::string_view name) {
+            return rt.callInto(method(rt, "Box", name), into.get(), nullptr, 0, into);
+        };
+        auto get = [](const ObjRef& o) { return call("Box", "Get", o).value.i; };
+        EXPECT_FALSE(callInto("Fresh"));
+        EXPECT_EQ(get(into), 6);
+        EXPECT_EQ(get(b), 5);
+        ObjRef six = into;
+        EXPECT_FALSE(callInto("Self"));
+        EXPECT_EQ(into, six) << "the receiver itself, retained";
+        six = {};
+        EXPECT_FALSE(callInto("Leaky"));  // made and dropped objects and strings on the way
+        EXPECT_EQ(get(into), 7);
+        EXPECT_EQ(deaths(), died + 2) << "the replaced 6 and the dropped box";
+        ObjRef seven = into;
+        ObjRef e = callInto("Fail");
+        ASSERT_TRUE(e);
+        EXPECT_EQ(e.cls()->name, "BoxException");
+        EXPECT_EQ(into, seven);
+    }
+    EXPECT_EQ(rt.liveObjects(), objects);
+    EXPECT_EQ(deaths(), died + 4);
+}
+
 TEST(HostCall, NewInstanceByNameAndFreshData) {
     host::Runtime& rt = fixture();
     for (const char* name : {"Box", "BoxException", "box", "Box", "NoSuchClass", "Box"}) {

@@ -102,6 +102,15 @@ For i As Integer = 1 To 3
   End Try
 Next
 
+' A call that raises leaves the variable it was to set as it was.
+Dim kept As Num = MakeNum(9)
+Dim none As Num = MakeNum(0)
+Try
+  kept = kept Mod none
+Catch e As NumException
+  Print "kept " + CStr(kept)
+End Try
+
 Sub Fails()
   Dim v As Num = MakeNum(4)
   Print "about to fail"
