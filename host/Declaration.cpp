@@ -1,11 +1,22 @@
 // Reading declaration texts such as
 // "kvBigFactorial(x As BigFloat, ByRef calcGood As Boolean) As String".
-#include <cctype>
-
 #include "host/Runtime.h"
 
 namespace host {
 namespace {
+
+// The C locale's isalnum and tolower, inline: the plugin's 500-odd
+// declarations are read at every start.
+inline bool isWordChar(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+inline char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+bool sameNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (lower(a[i]) != lower(b[i])) return false;
+    return true;
+}
 
 struct Scanner {
     std::string_view s;
@@ -29,19 +40,13 @@ struct Scanner {
     std::string_view word() {
         skipSpace();
         std::size_t start = pos;
-        while (pos < s.size() && (std::isalnum(static_cast<unsigned char>(s[pos])) || s[pos] == '_')) ++pos;
+        while (pos < s.size() && isWordChar(s[pos])) ++pos;
         return s.substr(start, pos - start);
     }
     // Consumes the keyword when it is next (any letter case).
     bool keyword(std::string_view k) {
         std::size_t saved = pos;
-        std::string_view w = word();
-        if (w.size() == k.size()) {
-            bool same = true;
-            for (std::size_t i = 0; i < k.size(); ++i)
-                same &= std::tolower(static_cast<unsigned char>(w[i])) == std::tolower(static_cast<unsigned char>(k[i]));
-            if (same) return true;
-        }
+        if (sameNoCase(word(), k)) return true;
         pos = saved;
         return false;
     }
@@ -54,9 +59,9 @@ bool typeNamed(std::string_view name, const Runtime& rt, TypeRef& out) {
         {"INT32", TypeKind::Int32},     {"UINT32", TypeKind::UInt32},   {"INT64", TypeKind::Int64},
         {"UINT64", TypeKind::UInt64},   {"Double", TypeKind::Double},   {"String", TypeKind::String},
     };
+    // name is one word, so matching the whole of it is matching the keyword.
     for (const auto& m : machine) {
-        Scanner probe{name};
-        if (probe.keyword(m.name) && probe.done()) {
+        if (sameNoCase(name, m.name)) {
             out = {m.kind, nullptr};
             return true;
         }

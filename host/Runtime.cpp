@@ -17,10 +17,11 @@ Runtime::Impl* gCurrent = nullptr;
 
 namespace {
 
+// ASCII case, as the C locale's tolower; inline, for the declarations read at start.
 bool equalNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-    });
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 const std::uintptr_t* words(const void* record) { return static_cast<const std::uintptr_t*>(record); }
