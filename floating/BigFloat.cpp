@@ -38,7 +38,65 @@ void FloatStartupDefaults() {
 namespace {
 
 std::size_t LimbCount(const BigInteger& m) {
-    return m.limbs ? limbs::normalizedSize(m.limbs, Magnitude(m)) : 0;
+    if (!m.limbs) return 0;
+    std::size_t n = Magnitude(m);
+    while (n && m.limbs[n - 1] == 0) --n;
+    return n;
+}
+
+// The rounding of FloatNormalize, from the n > words limbs at p (top one
+// non-zero) into dst, which may be p: the magnitude is left-aligned and cut to
+// `words` limbs, rounded on the top bit of the limb below (ties away from
+// zero), and loses its zero low limbs. e moves with it; returns the limb
+// count. Only the top words + 1 limbs of the aligned magnitude decide the
+// result, so the low half of a long product costs nothing here.
+std::size_t RoundTop(Limb* dst, const Limb* p, std::size_t n, std::size_t words, std::int64_t& e) {
+    const unsigned lz = static_cast<unsigned>(std::countl_zero(p[n - 1]));
+    const std::size_t below = n - words - 1;  // the rounding limb's index
+    Limb round;
+    if (lz) {
+        const unsigned back = 32 - lz;
+        round = (p[below] << lz) | (below ? p[below - 1] >> back : 0);
+        // Upward: limb i reads limbs below + i and up, not yet written when dst is p.
+        for (std::size_t i = 0; i < words; ++i) dst[i] = (p[below + 1 + i] << lz) | (p[below + i] >> back);
+    } else {
+        round = p[below];
+        std::memmove(dst, p + below + 1, words * sizeof(Limb));
+    }
+    e += 32 * static_cast<std::int64_t>(below + 1) - lz;
+    if (round & 0x80000000u) {
+        std::size_t i = 0;
+        while (i < words && ++dst[i] == 0) ++i;
+        if (i == words) {  // all ones: the carry makes a power of two
+            dst[0] = 1;
+            e += 32 * static_cast<std::int64_t>(words);
+            return 1;
+        }
+    }
+    // No zero low limbs, so exponents stay small and integer tests can look
+    // at the lowest limb only.
+    std::size_t z = 0;
+    while (dst[z] == 0) ++z;  // the top limb is non-zero
+    if (z) {
+        std::memmove(dst, dst + z, (words - z) * sizeof(Limb));
+        e += 32 * static_cast<std::int64_t>(z);
+    }
+    return words - z;
+}
+
+// result = the n limbs at p (top one non-zero, or n == 0; not result's own
+// limbs) times 2^e, rounded as FloatNormalize would round them.
+void StoreRounded(BigFloat& result, const Limb* p, std::size_t n, bool negative, std::int64_t e) {
+    const std::size_t words = static_cast<std::size_t>(precisionWords);
+    if (n <= words) {
+        AssignLimbs(result.mantissa, p, n, negative);
+        if (n == 0) result.exponent = 0;
+        else StoreExponent(result, e);
+        return;
+    }
+    const std::size_t rn = RoundTop(DestinationLimbs(result.mantissa, words), p, n, words, e);
+    result.mantissa.size = negative ? -static_cast<std::int32_t>(rn) : static_cast<std::int32_t>(rn);
+    StoreExponent(result, e);
 }
 
 void SetSign(BigInteger& m, bool negative) {
@@ -49,13 +107,8 @@ void SetSign(BigInteger& m, bool negative) {
 // Limbs of a scratch record with room for n, grown only, contents kept.
 Limb* Room(BigInteger& s, std::size_t n) { return GrowKeep(s, std::max<std::size_t>(n, 1)); }
 
-void StoreResult(BigFloat& result, BigInteger& m, std::int64_t e) {
-    NormalizeParts(m, e);
-    AssignLimbs(result.mantissa, m.limbs, Magnitude(m), m.size < 0);
-    if (result.mantissa.size == 0)
-        result.exponent = 0;
-    else
-        StoreExponent(result, e);
+void StoreResult(BigFloat& result, const BigInteger& m, std::int64_t e) {
+    StoreRounded(result, m.limbs, LimbCount(m), m.size < 0, e);
 }
 
 } // namespace
@@ -112,45 +165,7 @@ void NormalizeParts(BigInteger& m, std::int64_t& e) {
         finish();
         return;
     }
-    Limb* p = m.limbs;
-    auto dropLowZeros = [&] {
-        std::size_t z = 0;
-        while (p[z] == 0) ++z;  // the top limb is non-zero
-        if (z) {
-            std::memmove(p, p + z, (n - z) * sizeof(Limb));
-            n -= z;
-            e += 32 * static_cast<std::int64_t>(z);
-        }
-    };
-    if (const unsigned lz = std::countl_zero(p[n - 1])) {
-        limbs::lshift(p, p, n, lz);
-        e -= lz;
-    }
-    dropLowZeros();
-    if (n <= words) {
-        finish();
-        return;
-    }
-    const std::size_t cut = n - words;
-    if (p[cut - 1] & 0x80000000u) {  // ties go away from zero
-        bool allOnes = true;
-        for (std::size_t i = cut; i < n && allOnes; ++i) allOnes = p[i] == 0xFFFFFFFFu;
-        if (allOnes) {
-            p[0] = 1;
-            e += 32 * static_cast<std::int64_t>(n);
-            n = 1;
-            finish();
-            return;
-        }
-        for (std::size_t i = cut; ++p[i] == 0; ++i) {
-        }
-    }
-    std::memmove(p, p + cut, words * sizeof(Limb));
-    n = words;
-    e += 32 * static_cast<std::int64_t>(cut);
-    // A rounded mantissa keeps no zero low limbs, so exponents stay small and
-    // integer tests can look at the lowest limb only.
-    dropLowZeros();
+    n = RoundTop(m.limbs, m.limbs, n, words, e);
     finish();
 }
 
@@ -220,8 +235,15 @@ int CompareRounded(const RoundedMagnitude& a, const RoundedMagnitude& b) {
 } // namespace
 
 int FloatCompareMagnitude(const BigFloat& x, const BigFloat& y) {
-    const bool xz = LimbCount(x.mantissa) == 0, yz = LimbCount(y.mantissa) == 0;
-    if (xz || yz) return xz && yz ? 0 : (yz ? 1 : -1);
+    const std::size_t xn = LimbCount(x.mantissa), yn = LimbCount(y.mantissa);
+    if (xn == 0 || yn == 0) return xn == yn ? 0 : (yn == 0 ? 1 : -1);
+    // Same length and exponent, neither rounded: the limbs compare as they are
+    // (a series' sum against its next value, most of the time).
+    if (xn == yn && x.exponent == y.exponent && xn <= static_cast<std::size_t>(precisionWords)) {
+        for (std::size_t i = xn; i-- > 0;)
+            if (x.mantissa.limbs[i] != y.mantissa.limbs[i]) return x.mantissa.limbs[i] > y.mantissa.limbs[i] ? 1 : -1;
+        return 0;
+    }
     static Scratch<BigFloat> a, b;
     return CompareRounded(Rounded(x, a), Rounded(y, b));
 }
@@ -298,9 +320,11 @@ void AddOrSubtract(BigFloat& result, const BigFloat& x, const BigFloat& y, bool 
     }
     const bool xneg = x.mantissa.size < 0;
     const bool yneg = (y.mantissa.size < 0) != negateY;
+    const std::int64_t tx = TopBit64(x), ty = TopBit64(y);
     // Operands equal at the working precision add to exactly twice the first
-    // or to zero, so that a == b always means a - b == 0.
-    if (FloatCompareMagnitude(x, y) == 0) {
+    // or to zero, so that a == b always means a - b == 0. Rounding moves a
+    // top bit up by one at most: tops two apart are never equal.
+    if (tx - ty <= 1 && ty - tx <= 1 && FloatCompareMagnitude(x, y) == 0) {
         if (xneg != yneg) {
             FloatSetZero(result);
             return;
@@ -310,7 +334,6 @@ void AddOrSubtract(BigFloat& result, const BigFloat& x, const BigFloat& y, bool 
         if (StoreExponent(result, e)) FloatNormalize(result);
         return;
     }
-    const std::int64_t tx = TopBit64(x), ty = TopBit64(y);
     const bool xHigh = tx >= ty;
     const BigFloat& H = xHigh ? x : y;
     const BigFloat& L = xHigh ? y : x;
@@ -371,6 +394,9 @@ void FloatSub(BigFloat& result, const BigFloat& x, const BigFloat& y) { AddOrSub
 
 // ---------------------------------------------------------------- product, quotient, power
 
+// Products and quotients of up to this many limbs are formed on the stack.
+constexpr std::size_t kStackLimbs = 256;
+
 void FloatMul(BigFloat& result, const BigFloat& x, const BigFloat& y) {
     const std::size_t an = LimbCount(x.mantissa), bn = LimbCount(y.mantissa);
     if (an == 0 || bn == 0) {
@@ -378,38 +404,40 @@ void FloatMul(BigFloat& result, const BigFloat& x, const BigFloat& y) {
         return;
     }
     static ScratchInteger prod;
-    Limb* r = Room(prod, an + bn);
+    Limb local[kStackLimbs];
+    Limb* r = an + bn <= kStackLimbs ? local : Room(prod, an + bn);
     if (x.mantissa.limbs == y.mantissa.limbs && an == bn)
         limbs::sqr(r, x.mantissa.limbs, an);
     else if (an >= bn)
         limbs::mul(r, x.mantissa.limbs, an, y.mantissa.limbs, bn);
     else
         limbs::mul(r, y.mantissa.limbs, bn, x.mantissa.limbs, an);
-    const std::size_t n = limbs::normalizedSize(r, an + bn);
+    std::size_t n = an + bn;
+    while (r[n - 1] == 0) --n;  // the product of non-zero values is non-zero
     const bool negative = (x.mantissa.size < 0) != (y.mantissa.size < 0);
-    prod->size = negative ? -static_cast<std::int32_t>(n) : static_cast<std::int32_t>(n);
-    StoreResult(result, prod, static_cast<std::int64_t>(x.exponent) + y.exponent);
+    StoreRounded(result, r, n, negative, static_cast<std::int64_t>(x.exponent) + y.exponent);
 }
 
 namespace {
 
-// q = a / d for a one-limb d, by a 64-bit reciprocal instead of a hardware
-// division per limb: the series divide by small integers once per term, and
-// this halves the cost of that division. The estimate is low by at most one.
-void DivideByLimb(Limb* q, const Limb* a, std::size_t n, Limb d) {
-    const std::uint64_t inverse = UINT64_MAX / d;
-    std::uint64_t r = 0;
-    for (std::size_t i = n; i-- > 0;) {
-        const std::uint64_t x = (r << 32) | a[i];
+// Division by a one-limb d with a 64-bit reciprocal (UINT64_MAX / d) instead
+// of a hardware division per limb: the series divide by small integers once
+// per term, and this halves the cost of that division. The estimate is low by
+// at most one. r (below d) is the remainder carried in and out.
+struct LimbDivisor {
+    std::uint64_t d, inverse;
+    explicit LimbDivisor(Limb divisor) : d(divisor), inverse(UINT64_MAX / divisor) {}
+    Limb step(std::uint64_t& r, Limb next) const {
+        const std::uint64_t x = (r << 32) | next;
         std::uint64_t digit = static_cast<std::uint64_t>((static_cast<unsigned __int128>(x) * inverse) >> 64);
         r = x - digit * d;
         if (r >= d) {
             ++digit;
             r -= d;
         }
-        q[i] = static_cast<Limb>(digit);
+        return static_cast<Limb>(digit);
     }
-}
+};
 
 } // namespace
 
@@ -426,23 +454,27 @@ bool FloatDiv(BigFloat& result, const BigFloat& x, const BigFloat& y) {
     const std::size_t shift = k > 0 ? static_cast<std::size_t>(k) : 0;
     const std::size_t an = xn + shift;
     static ScratchInteger dividend, quot, rem;
-    Limb* a = Room(dividend, an);
-    std::memset(a, 0, shift * sizeof(Limb));
-    std::memcpy(a + shift, x.mantissa.limbs, xn * sizeof(Limb));
-    Limb* q = Room(quot, an);
+    Limb local[kStackLimbs];
+    Limb* q = an <= kStackLimbs ? local : Room(quot, an);
     std::size_t qn;
     if (yn == 1) {
-        DivideByLimb(q, a, an, y.mantissa.limbs[0]);
+        // The dividend is x's limbs over `shift` zero limbs.
+        const LimbDivisor d(y.mantissa.limbs[0]);
+        std::uint64_t r = 0;
+        for (std::size_t i = xn; i-- > 0;) q[shift + i] = d.step(r, x.mantissa.limbs[i]);
+        for (std::size_t i = shift; i-- > 0;) q[i] = d.step(r, 0);
         qn = an;
     } else {
+        Limb* a = Room(dividend, an);
+        std::memset(a, 0, shift * sizeof(Limb));
+        std::memcpy(a + shift, x.mantissa.limbs, xn * sizeof(Limb));
         limbs::divrem(q, Room(rem, yn), a, an, y.mantissa.limbs, yn);
         qn = an - yn + 1;
     }
-    qn = limbs::normalizedSize(q, qn);
+    while (qn && q[qn - 1] == 0) --qn;
     const bool negative = (x.mantissa.size < 0) != (y.mantissa.size < 0);
-    quot->size = negative ? -static_cast<std::int32_t>(qn) : static_cast<std::int32_t>(qn);
-    StoreResult(result, quot,
-                static_cast<std::int64_t>(x.exponent) - 32 * static_cast<std::int64_t>(shift) - y.exponent);
+    StoreRounded(result, q, qn, negative,
+                 static_cast<std::int64_t>(x.exponent) - 32 * static_cast<std::int64_t>(shift) - y.exponent);
     return true;
 }
 
