@@ -107,9 +107,6 @@ void SetSign(BigInteger& m, bool negative) {
 // Limbs of a scratch record with room for n, grown only, contents kept.
 Limb* Room(BigInteger& s, std::size_t n) { return GrowKeep(s, std::max<std::size_t>(n, 1)); }
 
-void StoreResult(BigFloat& result, const BigInteger& m, std::int64_t e) {
-    StoreRounded(result, m.limbs, LimbCount(m), m.size < 0, e);
-}
 
 } // namespace
 
@@ -259,34 +256,43 @@ int FloatCompare(const BigFloat& x, const BigFloat& y) {
 // ---------------------------------------------------------------- addition
 
 namespace {
+// Sums, products and quotients of up to this many limbs are formed on the stack.
+constexpr std::size_t kStackLimbs = 256;
+} // namespace
+
+namespace {
 
 // Guard bits kept below the working precision when the smaller operand is
 // cut: with at least two, a cut operand's bits below the window act only as
 // a sticky bit, and the rounding of the exact sum is unchanged.
 constexpr std::int64_t kAddGuardBits = 64;
 
-// dst[0..n) = |m| shifted left by `shift` bits (right and cut when negative).
+// dst[0..n) = |m| shifted left by `shift` bits (right and cut when negative);
+// only the limbs the value does not cover are cleared.
 void PlaceShifted(Limb* dst, std::size_t n, const BigInteger& m, std::size_t mn, std::int64_t shift) {
-    std::memset(dst, 0, n * sizeof(Limb));
+    std::size_t from = 0, to = 0;  // the limbs written below
     if (shift >= 0) {
         const std::size_t q = static_cast<std::size_t>(shift / 32);
         const unsigned bits = static_cast<unsigned>(shift % 32);
+        from = q;
+        to = q + mn;
         if (bits) {
             const Limb out = limbs::lshift(dst + q, m.limbs, mn, bits);
-            if (q + mn < n) dst[q + mn] = out;
+            if (to < n) dst[to++] = out;
         } else {
             std::memcpy(dst + q, m.limbs, mn * sizeof(Limb));
         }
-        return;
+    } else if (const std::uint64_t s = static_cast<std::uint64_t>(-shift); s / 32 < mn) {
+        const std::size_t q = static_cast<std::size_t>(s / 32);
+        const unsigned bits = static_cast<unsigned>(s % 32);
+        to = mn - q;
+        if (bits)
+            limbs::rshift(dst, m.limbs + q, mn - q, bits);
+        else
+            std::memcpy(dst, m.limbs + q, (mn - q) * sizeof(Limb));
     }
-    const std::uint64_t s = static_cast<std::uint64_t>(-shift);
-    if (s / 32 >= mn) return;
-    const std::size_t q = static_cast<std::size_t>(s / 32);
-    const unsigned bits = static_cast<unsigned>(s % 32);
-    if (bits)
-        limbs::rshift(dst, m.limbs + q, mn - q, bits);
-    else
-        std::memcpy(dst, m.limbs + q, (mn - q) * sizeof(Limb));
+    std::memset(dst, 0, from * sizeof(Limb));
+    std::memset(dst + to, 0, (n - to) * sizeof(Limb));
 }
 
 // True when |m| (exponent e) has a non-zero bit below position `below`.
@@ -356,8 +362,9 @@ void AddOrSubtract(BigFloat& result, const BigFloat& x, const BigFloat& y, bool 
     const std::size_t rn = static_cast<std::size_t>((tH - E) / 32) + 2;
 
     static ScratchInteger hs, ls;
-    Limb* a = Room(hs, rn);
-    Limb* b = Room(ls, rn);
+    Limb localA[kStackLimbs], localB[kStackLimbs];
+    Limb* a = rn <= kStackLimbs ? localA : Room(hs, rn);
+    Limb* b = rn <= kStackLimbs ? localB : Room(ls, rn);
     PlaceShifted(a, rn, H.mantissa, hn, eH - E);
     if (sticky) {
         PlaceShifted(b + 1, rn - 1, L.mantissa, ln, eL - base);
@@ -382,9 +389,9 @@ void AddOrSubtract(BigFloat& result, const BigFloat& x, const BigFloat& y, bool 
             rneg = lneg;
         }
     }
-    const std::size_t n = limbs::normalizedSize(a, rn);
-    hs->size = rneg ? -static_cast<std::int32_t>(n) : static_cast<std::int32_t>(n);
-    StoreResult(result, hs, E);
+    std::size_t n = rn;
+    while (a[n - 1] == 0) --n;  // not zero: equal magnitudes returned above
+    StoreRounded(result, a, n, rneg, E);
 }
 
 } // namespace
@@ -393,9 +400,6 @@ void FloatAdd(BigFloat& result, const BigFloat& x, const BigFloat& y) { AddOrSub
 void FloatSub(BigFloat& result, const BigFloat& x, const BigFloat& y) { AddOrSubtract(result, x, y, true); }
 
 // ---------------------------------------------------------------- product, quotient, power
-
-// Products and quotients of up to this many limbs are formed on the stack.
-constexpr std::size_t kStackLimbs = 256;
 
 void FloatMul(BigFloat& result, const BigFloat& x, const BigFloat& y) {
     const std::size_t an = LimbCount(x.mantissa), bn = LimbCount(y.mantissa);
