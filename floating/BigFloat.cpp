@@ -424,23 +424,80 @@ void FloatMul(BigFloat& result, const BigFloat& x, const BigFloat& y) {
 
 namespace {
 
-// Division by a one-limb d with a 64-bit reciprocal (UINT64_MAX / d) instead
-// of a hardware division per limb: the series divide by small integers once
-// per term, and this halves the cost of that division. The estimate is low by
-// at most one. r (below d) is the remainder carried in and out.
-struct LimbDivisor {
-    std::uint64_t d, inverse;
-    explicit LimbDivisor(Limb divisor) : d(divisor), inverse(UINT64_MAX / divisor) {}
-    Limb step(std::uint64_t& r, Limb next) const {
-        const std::uint64_t x = (r << 32) | next;
-        std::uint64_t digit = static_cast<std::uint64_t>((static_cast<unsigned __int128>(x) * inverse) >> 64);
-        r = x - digit * d;
-        if (r >= d) {
-            ++digit;
-            r -= d;
+// Division by a one-limb d, 64 bits a step: the divisor is shifted to a
+// normalized 64-bit D, the dividend's words on the fly with it, and each step
+// divides two words by D with its reciprocal (two products, no hardware
+// division). The series divide by small integers once per term, and by the
+// same few: the reciprocals are cached.
+class LimbDivisor {
+public:
+    explicit LimbDivisor(Limb d)
+        : shift_(32 + static_cast<unsigned>(std::countl_zero(d))), D_(static_cast<std::uint64_t>(d) << shift_) {
+        Cached& c = cache_[d % kCacheSize];
+        if (c.d != d) {
+            // floor((2^128 - 1) / D) - 2^64; the high word ~D is below D.
+            c.v = static_cast<std::uint64_t>(((static_cast<unsigned __int128>(~D_) << 64) | ~std::uint64_t{0}) / D_);
+            c.d = d;
         }
-        return static_cast<Limb>(digit);
+        v_ = c.v;
     }
+    // q[0..n) = the dividend / d, where the dividend is the limbs at x over
+    // `zeros` zero limbs, n limbs in all.
+    void Divide(Limb* q, const Limb* x, std::size_t n, std::size_t zeros) const {
+        auto limb = [&](std::size_t k) -> std::uint64_t { return k >= zeros && k < n ? x[k - zeros] : 0; };
+        auto word = [&](std::size_t j) -> std::uint64_t {  // limbs 2j and 2j + 1
+            const std::size_t k = 2 * j;
+            if (k >= zeros && k + 1 < n) {
+                std::uint64_t w;
+                std::memcpy(&w, x + (k - zeros), sizeof w);
+                return w;
+            }
+            return limb(k) | limb(k + 1) << 32;
+        };
+        auto store = [&](std::size_t j, std::uint64_t w) {
+            q[2 * j] = static_cast<Limb>(w);
+            if (2 * j + 1 < n) q[2 * j + 1] = static_cast<Limb>(w >> 32);
+        };
+        const std::size_t wn = (n + 1) / 2;
+        std::uint64_t high = word(wn - 1);
+        std::uint64_t r = high >> (64 - shift_);  // below D
+        for (std::size_t j = wn - 1; j > 0; --j) {
+            const std::uint64_t low = word(j - 1);
+            store(j, Step(r, (high << shift_) | (low >> (64 - shift_))));
+            high = low;
+        }
+        store(0, Step(r, high << shift_));
+    }
+
+private:
+    static constexpr std::size_t kCacheSize = 256;
+    struct Cached {
+        Limb d;
+        std::uint64_t v;
+    };
+    static inline Cached cache_[kCacheSize] = {};  // d = 0 never matches
+
+    // The quotient of r:u by D (r < D), the remainder left in r.
+    std::uint64_t Step(std::uint64_t& r, std::uint64_t u) const {
+        unsigned __int128 p = static_cast<unsigned __int128>(v_) * r;
+        p += (static_cast<unsigned __int128>(r + 1) << 64) | u;
+        std::uint64_t q = static_cast<std::uint64_t>(p >> 64);
+        const std::uint64_t low = static_cast<std::uint64_t>(p);
+        std::uint64_t rem = u - q * D_;
+        if (rem > low) {
+            --q;
+            rem += D_;
+        }
+        if (rem >= D_) {
+            ++q;
+            rem -= D_;
+        }
+        r = rem;
+        return q;
+    }
+
+    unsigned shift_;
+    std::uint64_t D_, v_;
 };
 
 } // namespace
@@ -463,10 +520,7 @@ bool FloatDiv(BigFloat& result, const BigFloat& x, const BigFloat& y) {
     std::size_t qn;
     if (yn == 1) {
         // The dividend is x's limbs over `shift` zero limbs.
-        const LimbDivisor d(y.mantissa.limbs[0]);
-        std::uint64_t r = 0;
-        for (std::size_t i = xn; i-- > 0;) q[shift + i] = d.step(r, x.mantissa.limbs[i]);
-        for (std::size_t i = shift; i-- > 0;) q[i] = d.step(r, 0);
+        LimbDivisor(y.mantissa.limbs[0]).Divide(q, x.mantissa.limbs, an, shift);
         qn = an;
     } else {
         Limb* a = Room(dividend, an);
