@@ -484,10 +484,10 @@ private:
         std::uint64_t q = static_cast<std::uint64_t>(p >> 64);
         const std::uint64_t low = static_cast<std::uint64_t>(p);
         std::uint64_t rem = u - q * D_;
-        if (rem > low) {
-            --q;
-            rem += D_;
-        }
+        // Taken about half the time: a mask, not a branch.
+        const std::uint64_t mask = 0 - static_cast<std::uint64_t>(rem > low);
+        q += mask;
+        rem += mask & D_;
         if (rem >= D_) {
             ++q;
             rem -= D_;
