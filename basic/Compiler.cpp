@@ -311,44 +311,47 @@ private:
 
     // ", did you mean ...?" with the nearest of the known names, or nothing.
     static std::string suggest(const std::string& name, const std::vector<std::string>& known) {
-        auto distance = [](std::string_view a, std::string_view b) {
-            std::vector<std::size_t> row(b.size() + 1);
+        auto low = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; };
+        // Edit distance, or cap once every path is past it: most names are far
+        // from the one asked for, and a program full of unknown names asks often.
+        auto distance = [&](std::string_view a, std::string_view b, std::size_t cap) {
+            std::size_t row[128];  // b has at most 64 + 64 / 3 + 1 letters
             for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
             for (std::size_t i = 1; i <= a.size(); ++i) {
-                std::size_t diag = row[0];
-                row[0] = i;
+                std::size_t diag = row[0], best = row[0] = i;
                 for (std::size_t j = 1; j <= b.size(); ++j) {
                     std::size_t up = row[j];
-                    bool same = std::tolower(static_cast<unsigned char>(a[i - 1])) ==
-                                std::tolower(static_cast<unsigned char>(b[j - 1]));
-                    row[j] = std::min({row[j] + 1, row[j - 1] + 1, diag + (same ? 0 : 1)});
+                    std::size_t v = diag + (low(a[i - 1]) == low(b[j - 1]) ? 0 : 1);
+                    if (up + 1 < v) v = up + 1;
+                    if (row[j - 1] + 1 < v) v = row[j - 1] + 1;
+                    row[j] = v;
+                    if (v < best) best = v;
                     diag = up;
                 }
+                if (best >= cap) return cap;
             }
-            return row[b.size()];
+            return std::min(row[b.size()], cap);
         };
-        // Two letters swapped count as one slip.
-        auto slips = [&](std::string_view a, std::string_view b) {
-            std::size_t d = distance(a, b);
-            if (a.size() == b.size() && d == 2) {
+        // Two letters swapped count as one slip (such a pair is always 2 edits apart).
+        auto slips = [&](std::string_view a, std::string_view b, std::size_t cap) {
+            if (a.size() == b.size()) {
                 std::size_t diff = 0, first = 0;
-                for (std::size_t i = 0; i < a.size(); ++i)
-                    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) {
+                for (std::size_t i = 0; i < a.size() && diff <= 2; ++i)
+                    if (low(a[i]) != low(b[i])) {
                         if (!diff++) first = i;
                     }
-                if (diff == 2 && first + 1 < a.size() &&
-                    std::tolower(static_cast<unsigned char>(a[first])) == std::tolower(static_cast<unsigned char>(b[first + 1])) &&
-                    std::tolower(static_cast<unsigned char>(a[first + 1])) == std::tolower(static_cast<unsigned char>(b[first])))
+                if (diff == 2 && first + 1 < a.size() && low(a[first]) == low(b[first + 1]) &&
+                    low(a[first + 1]) == low(b[first]))
                     return std::size_t{1};
             }
-            return d;
+            return distance(a, b, cap);
         };
         if (name.size() > 64) return "";
         std::size_t limit = std::max<std::size_t>(1, name.size() / 3);
         std::vector<std::pair<std::size_t, std::string>> near;
         for (const std::string& k : known) {
             if (k.size() > name.size() + limit + 1 || k.size() + limit + 1 < name.size()) continue;
-            std::size_t d = slips(name, k);
+            std::size_t d = slips(name, k, limit + 1);
             if (d <= limit) near.emplace_back(d, k);
         }
         if (near.empty()) return "";

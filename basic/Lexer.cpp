@@ -59,6 +59,7 @@ public:
     explicit Lexer(std::string_view s) : src_(s) {}
 
     std::vector<Token> run() {
+        out_.reserve(std::min<std::size_t>(src_.size() / 3 + 8, 1 << 16));
         while (i_ < src_.size()) {
             char c = src_[i_];
             if (c == ' ' || c == '\t' || c == '\r') { ++i_; continue; }

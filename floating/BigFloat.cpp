@@ -38,7 +38,65 @@ void FloatStartupDefaults() {
 namespace {
 
 std::size_t LimbCount(const BigInteger& m) {
-    return m.limbs ? limbs::normalizedSize(m.limbs, Magnitude(m)) : 0;
+    if (!m.limbs) return 0;
+    std::size_t n = Magnitude(m);
+    while (n && m.limbs[n - 1] == 0) --n;
+    return n;
+}
+
+// The rounding of FloatNormalize, from the n > words limbs at p (top one
+// non-zero) into dst, which may be p: the magnitude is left-aligned and cut to
+// `words` limbs, rounded on the top bit of the limb below (ties away from
+// zero), and loses its zero low limbs. e moves with it; returns the limb
+// count. Only the top words + 1 limbs of the aligned magnitude decide the
+// result, so the low half of a long product costs nothing here.
+std::size_t RoundTop(Limb* dst, const Limb* p, std::size_t n, std::size_t words, std::int64_t& e) {
+    const unsigned lz = static_cast<unsigned>(std::countl_zero(p[n - 1]));
+    const std::size_t below = n - words - 1;  // the rounding limb's index
+    Limb round;
+    if (lz) {
+        const unsigned back = 32 - lz;
+        round = (p[below] << lz) | (below ? p[below - 1] >> back : 0);
+        // Upward: limb i reads limbs below + i and up, not yet written when dst is p.
+        for (std::size_t i = 0; i < words; ++i) dst[i] = (p[below + 1 + i] << lz) | (p[below + i] >> back);
+    } else {
+        round = p[below];
+        std::memmove(dst, p + below + 1, words * sizeof(Limb));
+    }
+    e += 32 * static_cast<std::int64_t>(below + 1) - lz;
+    if (round & 0x80000000u) {
+        std::size_t i = 0;
+        while (i < words && ++dst[i] == 0) ++i;
+        if (i == words) {  // all ones: the carry makes a power of two
+            dst[0] = 1;
+            e += 32 * static_cast<std::int64_t>(words);
+            return 1;
+        }
+    }
+    // No zero low limbs, so exponents stay small and integer tests can look
+    // at the lowest limb only.
+    std::size_t z = 0;
+    while (dst[z] == 0) ++z;  // the top limb is non-zero
+    if (z) {
+        std::memmove(dst, dst + z, (words - z) * sizeof(Limb));
+        e += 32 * static_cast<std::int64_t>(z);
+    }
+    return words - z;
+}
+
+// result = the n limbs at p (top one non-zero, or n == 0; not result's own
+// limbs) times 2^e, rounded as FloatNormalize would round them.
+void StoreRounded(BigFloat& result, const Limb* p, std::size_t n, bool negative, std::int64_t e) {
+    const std::size_t words = static_cast<std::size_t>(precisionWords);
+    if (n <= words) {
+        AssignLimbs(result.mantissa, p, n, negative);
+        if (n == 0) result.exponent = 0;
+        else StoreExponent(result, e);
+        return;
+    }
+    const std::size_t rn = RoundTop(DestinationLimbs(result.mantissa, words), p, n, words, e);
+    result.mantissa.size = negative ? -static_cast<std::int32_t>(rn) : static_cast<std::int32_t>(rn);
+    StoreExponent(result, e);
 }
 
 void SetSign(BigInteger& m, bool negative) {
@@ -49,14 +107,6 @@ void SetSign(BigInteger& m, bool negative) {
 // Limbs of a scratch record with room for n, grown only, contents kept.
 Limb* Room(BigInteger& s, std::size_t n) { return GrowKeep(s, std::max<std::size_t>(n, 1)); }
 
-void StoreResult(BigFloat& result, BigInteger& m, std::int64_t e) {
-    NormalizeParts(m, e);
-    AssignLimbs(result.mantissa, m.limbs, Magnitude(m), m.size < 0);
-    if (result.mantissa.size == 0)
-        result.exponent = 0;
-    else
-        StoreExponent(result, e);
-}
 
 } // namespace
 
@@ -112,45 +162,7 @@ void NormalizeParts(BigInteger& m, std::int64_t& e) {
         finish();
         return;
     }
-    Limb* p = m.limbs;
-    auto dropLowZeros = [&] {
-        std::size_t z = 0;
-        while (p[z] == 0) ++z;  // the top limb is non-zero
-        if (z) {
-            std::memmove(p, p + z, (n - z) * sizeof(Limb));
-            n -= z;
-            e += 32 * static_cast<std::int64_t>(z);
-        }
-    };
-    if (const unsigned lz = std::countl_zero(p[n - 1])) {
-        limbs::lshift(p, p, n, lz);
-        e -= lz;
-    }
-    dropLowZeros();
-    if (n <= words) {
-        finish();
-        return;
-    }
-    const std::size_t cut = n - words;
-    if (p[cut - 1] & 0x80000000u) {  // ties go away from zero
-        bool allOnes = true;
-        for (std::size_t i = cut; i < n && allOnes; ++i) allOnes = p[i] == 0xFFFFFFFFu;
-        if (allOnes) {
-            p[0] = 1;
-            e += 32 * static_cast<std::int64_t>(n);
-            n = 1;
-            finish();
-            return;
-        }
-        for (std::size_t i = cut; ++p[i] == 0; ++i) {
-        }
-    }
-    std::memmove(p, p + cut, words * sizeof(Limb));
-    n = words;
-    e += 32 * static_cast<std::int64_t>(cut);
-    // A rounded mantissa keeps no zero low limbs, so exponents stay small and
-    // integer tests can look at the lowest limb only.
-    dropLowZeros();
+    n = RoundTop(m.limbs, m.limbs, n, words, e);
     finish();
 }
 
@@ -220,8 +232,15 @@ int CompareRounded(const RoundedMagnitude& a, const RoundedMagnitude& b) {
 } // namespace
 
 int FloatCompareMagnitude(const BigFloat& x, const BigFloat& y) {
-    const bool xz = LimbCount(x.mantissa) == 0, yz = LimbCount(y.mantissa) == 0;
-    if (xz || yz) return xz && yz ? 0 : (yz ? 1 : -1);
+    const std::size_t xn = LimbCount(x.mantissa), yn = LimbCount(y.mantissa);
+    if (xn == 0 || yn == 0) return xn == yn ? 0 : (yn == 0 ? 1 : -1);
+    // Same length and exponent, neither rounded: the limbs compare as they are
+    // (a series' sum against its next value, most of the time).
+    if (xn == yn && x.exponent == y.exponent && xn <= static_cast<std::size_t>(precisionWords)) {
+        for (std::size_t i = xn; i-- > 0;)
+            if (x.mantissa.limbs[i] != y.mantissa.limbs[i]) return x.mantissa.limbs[i] > y.mantissa.limbs[i] ? 1 : -1;
+        return 0;
+    }
     static Scratch<BigFloat> a, b;
     return CompareRounded(Rounded(x, a), Rounded(y, b));
 }
@@ -237,34 +256,43 @@ int FloatCompare(const BigFloat& x, const BigFloat& y) {
 // ---------------------------------------------------------------- addition
 
 namespace {
+// Sums, products and quotients of up to this many limbs are formed on the stack.
+constexpr std::size_t kStackLimbs = 256;
+} // namespace
+
+namespace {
 
 // Guard bits kept below the working precision when the smaller operand is
 // cut: with at least two, a cut operand's bits below the window act only as
 // a sticky bit, and the rounding of the exact sum is unchanged.
 constexpr std::int64_t kAddGuardBits = 64;
 
-// dst[0..n) = |m| shifted left by `shift` bits (right and cut when negative).
+// dst[0..n) = |m| shifted left by `shift` bits (right and cut when negative);
+// only the limbs the value does not cover are cleared.
 void PlaceShifted(Limb* dst, std::size_t n, const BigInteger& m, std::size_t mn, std::int64_t shift) {
-    std::memset(dst, 0, n * sizeof(Limb));
+    std::size_t from = 0, to = 0;  // the limbs written below
     if (shift >= 0) {
         const std::size_t q = static_cast<std::size_t>(shift / 32);
         const unsigned bits = static_cast<unsigned>(shift % 32);
+        from = q;
+        to = q + mn;
         if (bits) {
             const Limb out = limbs::lshift(dst + q, m.limbs, mn, bits);
-            if (q + mn < n) dst[q + mn] = out;
+            if (to < n) dst[to++] = out;
         } else {
             std::memcpy(dst + q, m.limbs, mn * sizeof(Limb));
         }
-        return;
+    } else if (const std::uint64_t s = static_cast<std::uint64_t>(-shift); s / 32 < mn) {
+        const std::size_t q = static_cast<std::size_t>(s / 32);
+        const unsigned bits = static_cast<unsigned>(s % 32);
+        to = mn - q;
+        if (bits)
+            limbs::rshift(dst, m.limbs + q, mn - q, bits);
+        else
+            std::memcpy(dst, m.limbs + q, (mn - q) * sizeof(Limb));
     }
-    const std::uint64_t s = static_cast<std::uint64_t>(-shift);
-    if (s / 32 >= mn) return;
-    const std::size_t q = static_cast<std::size_t>(s / 32);
-    const unsigned bits = static_cast<unsigned>(s % 32);
-    if (bits)
-        limbs::rshift(dst, m.limbs + q, mn - q, bits);
-    else
-        std::memcpy(dst, m.limbs + q, (mn - q) * sizeof(Limb));
+    std::memset(dst, 0, from * sizeof(Limb));
+    std::memset(dst + to, 0, (n - to) * sizeof(Limb));
 }
 
 // True when |m| (exponent e) has a non-zero bit below position `below`.
@@ -298,9 +326,11 @@ void AddOrSubtract(BigFloat& result, const BigFloat& x, const BigFloat& y, bool 
     }
     const bool xneg = x.mantissa.size < 0;
     const bool yneg = (y.mantissa.size < 0) != negateY;
+    const std::int64_t tx = TopBit64(x), ty = TopBit64(y);
     // Operands equal at the working precision add to exactly twice the first
-    // or to zero, so that a == b always means a - b == 0.
-    if (FloatCompareMagnitude(x, y) == 0) {
+    // or to zero, so that a == b always means a - b == 0. Rounding moves a
+    // top bit up by one at most: tops two apart are never equal.
+    if (tx - ty <= 1 && ty - tx <= 1 && FloatCompareMagnitude(x, y) == 0) {
         if (xneg != yneg) {
             FloatSetZero(result);
             return;
@@ -310,7 +340,6 @@ void AddOrSubtract(BigFloat& result, const BigFloat& x, const BigFloat& y, bool 
         if (StoreExponent(result, e)) FloatNormalize(result);
         return;
     }
-    const std::int64_t tx = TopBit64(x), ty = TopBit64(y);
     const bool xHigh = tx >= ty;
     const BigFloat& H = xHigh ? x : y;
     const BigFloat& L = xHigh ? y : x;
@@ -333,8 +362,9 @@ void AddOrSubtract(BigFloat& result, const BigFloat& x, const BigFloat& y, bool 
     const std::size_t rn = static_cast<std::size_t>((tH - E) / 32) + 2;
 
     static ScratchInteger hs, ls;
-    Limb* a = Room(hs, rn);
-    Limb* b = Room(ls, rn);
+    Limb localA[kStackLimbs], localB[kStackLimbs];
+    Limb* a = rn <= kStackLimbs ? localA : Room(hs, rn);
+    Limb* b = rn <= kStackLimbs ? localB : Room(ls, rn);
     PlaceShifted(a, rn, H.mantissa, hn, eH - E);
     if (sticky) {
         PlaceShifted(b + 1, rn - 1, L.mantissa, ln, eL - base);
@@ -359,9 +389,9 @@ void AddOrSubtract(BigFloat& result, const BigFloat& x, const BigFloat& y, bool 
             rneg = lneg;
         }
     }
-    const std::size_t n = limbs::normalizedSize(a, rn);
-    hs->size = rneg ? -static_cast<std::int32_t>(n) : static_cast<std::int32_t>(n);
-    StoreResult(result, hs, E);
+    std::size_t n = rn;
+    while (a[n - 1] == 0) --n;  // not zero: equal magnitudes returned above
+    StoreRounded(result, a, n, rneg, E);
 }
 
 } // namespace
@@ -378,38 +408,97 @@ void FloatMul(BigFloat& result, const BigFloat& x, const BigFloat& y) {
         return;
     }
     static ScratchInteger prod;
-    Limb* r = Room(prod, an + bn);
+    Limb local[kStackLimbs];
+    Limb* r = an + bn <= kStackLimbs ? local : Room(prod, an + bn);
     if (x.mantissa.limbs == y.mantissa.limbs && an == bn)
         limbs::sqr(r, x.mantissa.limbs, an);
     else if (an >= bn)
         limbs::mul(r, x.mantissa.limbs, an, y.mantissa.limbs, bn);
     else
         limbs::mul(r, y.mantissa.limbs, bn, x.mantissa.limbs, an);
-    const std::size_t n = limbs::normalizedSize(r, an + bn);
+    std::size_t n = an + bn;
+    while (r[n - 1] == 0) --n;  // the product of non-zero values is non-zero
     const bool negative = (x.mantissa.size < 0) != (y.mantissa.size < 0);
-    prod->size = negative ? -static_cast<std::int32_t>(n) : static_cast<std::int32_t>(n);
-    StoreResult(result, prod, static_cast<std::int64_t>(x.exponent) + y.exponent);
+    StoreRounded(result, r, n, negative, static_cast<std::int64_t>(x.exponent) + y.exponent);
 }
 
 namespace {
 
-// q = a / d for a one-limb d, by a 64-bit reciprocal instead of a hardware
-// division per limb: the series divide by small integers once per term, and
-// this halves the cost of that division. The estimate is low by at most one.
-void DivideByLimb(Limb* q, const Limb* a, std::size_t n, Limb d) {
-    const std::uint64_t inverse = UINT64_MAX / d;
-    std::uint64_t r = 0;
-    for (std::size_t i = n; i-- > 0;) {
-        const std::uint64_t x = (r << 32) | a[i];
-        std::uint64_t digit = static_cast<std::uint64_t>((static_cast<unsigned __int128>(x) * inverse) >> 64);
-        r = x - digit * d;
-        if (r >= d) {
-            ++digit;
-            r -= d;
+// Division by a one-limb d, 64 bits a step: the divisor is shifted to a
+// normalized 64-bit D, the dividend's words on the fly with it, and each step
+// divides two words by D with its reciprocal (two products, no hardware
+// division). The series divide by small integers once per term, and by the
+// same few: the reciprocals are cached.
+class LimbDivisor {
+public:
+    explicit LimbDivisor(Limb d)
+        : shift_(32 + static_cast<unsigned>(std::countl_zero(d))), D_(static_cast<std::uint64_t>(d) << shift_) {
+        Cached& c = cache_[d % kCacheSize];
+        if (c.d != d) {
+            // floor((2^128 - 1) / D) - 2^64; the high word ~D is below D.
+            c.v = static_cast<std::uint64_t>(((static_cast<unsigned __int128>(~D_) << 64) | ~std::uint64_t{0}) / D_);
+            c.d = d;
         }
-        q[i] = static_cast<Limb>(digit);
+        v_ = c.v;
     }
-}
+    // q[0..n) = the dividend / d, where the dividend is the limbs at x over
+    // `zeros` zero limbs, n limbs in all.
+    void Divide(Limb* q, const Limb* x, std::size_t n, std::size_t zeros) const {
+        auto limb = [&](std::size_t k) -> std::uint64_t { return k >= zeros && k < n ? x[k - zeros] : 0; };
+        auto word = [&](std::size_t j) -> std::uint64_t {  // limbs 2j and 2j + 1
+            const std::size_t k = 2 * j;
+            if (k >= zeros && k + 1 < n) {
+                std::uint64_t w;
+                std::memcpy(&w, x + (k - zeros), sizeof w);
+                return w;
+            }
+            return limb(k) | limb(k + 1) << 32;
+        };
+        auto store = [&](std::size_t j, std::uint64_t w) {
+            q[2 * j] = static_cast<Limb>(w);
+            if (2 * j + 1 < n) q[2 * j + 1] = static_cast<Limb>(w >> 32);
+        };
+        const std::size_t wn = (n + 1) / 2;
+        std::uint64_t high = word(wn - 1);
+        std::uint64_t r = high >> (64 - shift_);  // below D
+        for (std::size_t j = wn - 1; j > 0; --j) {
+            const std::uint64_t low = word(j - 1);
+            store(j, Step(r, (high << shift_) | (low >> (64 - shift_))));
+            high = low;
+        }
+        store(0, Step(r, high << shift_));
+    }
+
+private:
+    static constexpr std::size_t kCacheSize = 256;
+    struct Cached {
+        Limb d;
+        std::uint64_t v;
+    };
+    static inline Cached cache_[kCacheSize] = {};  // d = 0 never matches
+
+    // The quotient of r:u by D (r < D), the remainder left in r.
+    std::uint64_t Step(std::uint64_t& r, std::uint64_t u) const {
+        unsigned __int128 p = static_cast<unsigned __int128>(v_) * r;
+        p += (static_cast<unsigned __int128>(r + 1) << 64) | u;
+        std::uint64_t q = static_cast<std::uint64_t>(p >> 64);
+        const std::uint64_t low = static_cast<std::uint64_t>(p);
+        std::uint64_t rem = u - q * D_;
+        // Taken about half the time: a mask, not a branch.
+        const std::uint64_t mask = 0 - static_cast<std::uint64_t>(rem > low);
+        q += mask;
+        rem += mask & D_;
+        if (rem >= D_) {
+            ++q;
+            rem -= D_;
+        }
+        r = rem;
+        return q;
+    }
+
+    unsigned shift_;
+    std::uint64_t D_, v_;
+};
 
 } // namespace
 
@@ -426,23 +515,24 @@ bool FloatDiv(BigFloat& result, const BigFloat& x, const BigFloat& y) {
     const std::size_t shift = k > 0 ? static_cast<std::size_t>(k) : 0;
     const std::size_t an = xn + shift;
     static ScratchInteger dividend, quot, rem;
-    Limb* a = Room(dividend, an);
-    std::memset(a, 0, shift * sizeof(Limb));
-    std::memcpy(a + shift, x.mantissa.limbs, xn * sizeof(Limb));
-    Limb* q = Room(quot, an);
+    Limb local[kStackLimbs];
+    Limb* q = an <= kStackLimbs ? local : Room(quot, an);
     std::size_t qn;
     if (yn == 1) {
-        DivideByLimb(q, a, an, y.mantissa.limbs[0]);
+        // The dividend is x's limbs over `shift` zero limbs.
+        LimbDivisor(y.mantissa.limbs[0]).Divide(q, x.mantissa.limbs, an, shift);
         qn = an;
     } else {
+        Limb* a = Room(dividend, an);
+        std::memset(a, 0, shift * sizeof(Limb));
+        std::memcpy(a + shift, x.mantissa.limbs, xn * sizeof(Limb));
         limbs::divrem(q, Room(rem, yn), a, an, y.mantissa.limbs, yn);
         qn = an - yn + 1;
     }
-    qn = limbs::normalizedSize(q, qn);
+    while (qn && q[qn - 1] == 0) --qn;
     const bool negative = (x.mantissa.size < 0) != (y.mantissa.size < 0);
-    quot->size = negative ? -static_cast<std::int32_t>(qn) : static_cast<std::int32_t>(qn);
-    StoreResult(result, quot,
-                static_cast<std::int64_t>(x.exponent) - 32 * static_cast<std::int64_t>(shift) - y.exponent);
+    StoreRounded(result, q, qn, negative,
+                 static_cast<std::int64_t>(x.exponent) - 32 * static_cast<std::int64_t>(shift) - y.exponent);
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <gmp.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -243,6 +244,41 @@ TEST_F(Core, ProductsAndQuotientsAgainstGmp) {
                 EXPECT_LE(mpfr_get_exp(e.v), d.topBit() + 2 - static_cast<long>(p));
             }
             mpz_clears(mx, my, prod, q, r, diff, nullptr);
+        }
+    }
+}
+
+// A one-limb divisor gives exactly the truncated quotient of the dividend
+// over as many zero limbs as make precisionWords + 1 or + 2 quotient limbs,
+// rounded once: divisors at the edges of normalization, dividends of odd and
+// even lengths, precisions past the stack buffers.
+TEST_F(Core, OneLimbDivisorQuotientIsExact) {
+    std::mt19937_64 rng(3307);
+    const Limb divisors[] = {1, 2, 3, 10, 0x10001, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF, 0, 0};
+    for (int words : {1, 2, 3, 8, 13, 16, 300}) {
+        kv::precisionWords = words;
+        const mp_bitcnt_t p = 32 * static_cast<mp_bitcnt_t>(words);
+        for (Limb d : divisors) {
+            for (int i = 0; i < 6; ++i) {
+                const Limb divisor = d ? d : static_cast<Limb>(rng() | 1);
+                std::vector<Limb> l(1 + rng() % (words + 3));
+                for (Limb& v : l) v = static_cast<Limb>(rng());
+                if (i == 0) std::fill(l.begin(), l.end(), 0xFFFFFFFF);
+                if (l.back() == 0) l.back() = 1;
+                Float x = fromLimbs(l, static_cast<std::int32_t>(rng() % 200) - 100, rng() % 2);
+                Float y = fromLimbs({divisor}, static_cast<std::int32_t>(rng() % 20) - 10, rng() % 2);
+                const long zeros = std::max<long>(0, words - static_cast<long>(l.size()) + 2);
+                mpz_t q;
+                mpz_init(q);
+                exact(x, q);
+                mpz_mul_2exp(q, q, static_cast<mp_bitcnt_t>(32 * zeros));
+                mpz_tdiv_q_ui(q, q, divisor);
+                if (y.rec().mantissa.size < 0) mpz_neg(q, q);
+                const long shift = roundAway(q, p);
+                EXPECT_TRUE(holds(x / y, q, shift + x.rec().exponent - 32 * zeros - y.rec().exponent))
+                    << "words " << words << " divisor " << divisor << " round " << i;
+                mpz_clear(q);
+            }
         }
     }
 }
