@@ -8,9 +8,9 @@ jobs="$(nproc)"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j"$jobs"
 (cd build && ctest -j"$jobs" --output-on-failure)
-# A short run of each fuzz target: the text readers and kvbasic's front end (clang, libFuzzer).
+# A short run of each fuzz target of the library's text readers (clang, libFuzzer); ctest runs
+# the kvbasic front-end target.
 bash tests/fuzz/run.sh build 8
-bash tests/fuzz/kvbasic.sh build 8
 if [ "${KV_SKIP_SANITIZERS:-0}" != 1 ]; then
   cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_SANITIZE=ON >/dev/null
   cmake --build build-asan -j"$jobs"
