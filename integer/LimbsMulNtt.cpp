@@ -11,6 +11,7 @@
 #include "integer/Thresholds.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -186,40 +187,141 @@ void level(Word* x, const LevelRoots& r, size_t lo, size_t hi, const Prime& m) {
     }
 }
 
-// Decimation in frequency: natural order in, bit-reversed out.
-void dif(Word* x, size_t n, const Prime& m, const Word* table) {
-    if (n <= kLeaf) {
-        const Word p = m.p;
-        for (size_t len = n; len >= 2; len /= 2) {
-            const size_t h = len / 2;
-            const Word* w = table + 2 * h;
-            for (size_t s = 0; s < n; s += len)
-                for (size_t i = 0; i < h; ++i) difButterfly(x + s + i, x + s + i + h, w + 2 * i, p);
-        }
-        return;
+// Two adjacent levels fused into one pass over blocks of 4q (radix 4): the
+// same butterflies in the same order as two radix-2 levels, but one trip
+// through memory instead of two. R supplies the products by the roots:
+// m1(x, i) by w_{4q}^i, m1q(x, i) by w_{4q}^{i+q}, m2(x, i) by w_{2q}^i.
+template <class R>
+inline void difQuad(Word* x, size_t q, size_t lo, size_t hi, const R& r, Word p) {
+    const Word p2 = 2 * p;
+    Word *x0 = x, *x1 = x + q, *x2 = x + 2 * q, *x3 = x + 3 * q;
+    for (size_t i = lo; i < hi; ++i) {
+        Word a0 = x0[i], a1 = x1[i], a2 = x2[i], a3 = x3[i];
+        Word b0 = csub(a0 + a2, p2), b2 = r.m1(a0 - a2 + p2, i);
+        Word b1 = csub(a1 + a3, p2), b3 = r.m1q(a1 - a3 + p2, i);
+        x0[i] = csub(b0 + b1, p2);
+        x1[i] = r.m2(b0 - b1 + p2, i);
+        x2[i] = csub(b2 + b3, p2);
+        x3[i] = r.m2(b2 - b3 + p2, i);
     }
-    level<true>(x, LevelRoots(n / 2, m, table), 0, n / 2, m);
-    dif(x, n / 2, m, table);
-    dif(x + n / 2, n / 2, m, table);
+}
+template <class R>
+inline void ditQuad(Word* x, size_t q, size_t lo, size_t hi, const R& r, Word p) {
+    const Word p2 = 2 * p;
+    Word *x0 = x, *x1 = x + q, *x2 = x + 2 * q, *x3 = x + 3 * q;
+    for (size_t i = lo; i < hi; ++i) {
+        Word a0 = x0[i], a1 = r.m2(x1[i], i), a2 = x2[i], a3 = r.m2(x3[i], i);
+        Word b0 = csub(a0 + a1, p2), b1 = csub(a0 - a1 + p2, p2);
+        Word b2 = r.m1(csub(a2 + a3, p2), i), b3 = r.m1q(csub(a2 - a3 + p2, p2), i);
+        x0[i] = csub(b0 + b2, p2);
+        x2[i] = csub(b0 - b2 + p2, p2);
+        x1[i] = csub(b1 + b3, p2);
+        x3[i] = csub(b1 - b3 + p2, p2);
+    }
 }
 
-// Decimation in time with the same roots: bit-reversed in, natural order out,
-// which makes entry k the transform's value at -k (the inverse transform, times
-// n, with its indices negated).
-void dit(Word* x, size_t n, const Prime& m, const Word* table) {
-    if (n <= kLeaf) {
-        const Word p = m.p;
-        for (size_t len = 2; len <= n; len *= 2) {
-            const size_t h = len / 2;
-            const Word* w = table + 2 * h;
-            for (size_t s = 0; s < n; s += len)
-                for (size_t i = 0; i < h; ++i) ditButterfly(x + s + i, x + s + i + h, w + 2 * i, p);
-        }
+// Roots from the table (Shoup pairs), for blocks of 4q with 2q <= kTableHalf.
+struct TableQuad {
+    const Word *w1, *w2;
+    size_t q;
+    Word p;
+    TableQuad(const Word* table, size_t q_, Word p_) : w1(table + 4 * q_), w2(table + 2 * q_), q(q_), p(p_) {}
+    Word m1(Word x, size_t i) const { return shoup(x, w1 + 2 * i, p); }
+    Word m1q(Word x, size_t i) const { return shoup(x, w1 + 2 * (i + q), p); }
+    Word m2(Word x, size_t i) const { return shoup(x, w2 + 2 * i, p); }
+};
+// Roots made for one run of kBlock indices from i0, in Montgomery form.
+struct MadeQuad {
+    const Word *t1, *t1q, *t2;
+    size_t i0;
+    const Prime* m;
+    Word m1(Word x, size_t i) const { return montLazy(x, t1[i - i0], *m); }
+    Word m1q(Word x, size_t i) const { return montLazy(x, t1q[i - i0], *m); }
+    Word m2(Word x, size_t i) const { return montLazy(x, t2[i - i0], *m); }
+};
+
+// One fused pass over a block of n = 4q words, either direction.
+template <bool Dif>
+void quadPass(Word* x, size_t n, const Prime& m, const Word* table) {
+    const size_t q = n / 4;
+    if (2 * q <= kTableHalf) {
+        TableQuad r(table, q, m.p);
+        if (Dif) difQuad(x, q, 0, q, r, m.p);
+        else ditQuad(x, q, 0, q, r, m.p);
         return;
     }
-    dit(x, n / 2, m, table);
-    dit(x + n / 2, n / 2, m, table);
-    level<false>(x, LevelRoots(n / 2, m, table), 0, n / 2, m);
+    // w_{4q}^{i+q} = w_{4q}^i w_4 and w_{2q}^i = (w_{4q}^i)^2
+    LevelRoots lr(2 * q, m, table);
+    const Word quarter = powMont(lr.w, q, m);
+    Word base = toMont(1, m);
+    Word t1[kBlock], t1q[kBlock], t2[kBlock];
+    for (size_t i0 = 0; i0 < q; i0 += kBlock) {
+        const size_t len = std::min(kBlock, q - i0);
+        for (size_t k = 0; k < len; ++k) {
+            t1[k] = mont(base, lr.small[k], m);
+            t1q[k] = mont(t1[k], quarter, m);
+            t2[k] = mont(t1[k], t1[k], m);
+        }
+        base = mont(base, lr.step, m);
+        MadeQuad r{t1, t1q, t2, i0, &m};
+        if (Dif) difQuad(x, q, i0, i0 + len, r, m.p);
+        else ditQuad(x, q, i0, i0 + len, r, m.p);
+    }
+}
+
+// A block of at most kLeaf words, which stays in the first-level cache.
+void difLeaf(Word* x, size_t n, const Word* table, Word p) {
+    size_t len = n;
+    for (; len >= 4; len /= 4) {
+        TableQuad r(table, len / 4, p);
+        for (size_t s = 0; s < n; s += len) difQuad(x + s, len / 4, 0, len / 4, r, p);
+    }
+    if (len == 2)
+        for (size_t s = 0; s < n; s += 2) difButterfly(x + s, x + s + 1, table + 2, p);
+}
+void ditLeaf(Word* x, size_t n, const Word* table, Word p) {
+    size_t done = 1;
+    if (std::countr_zero(n) & 1) {
+        for (size_t s = 0; s < n; s += 2) ditButterfly(x + s, x + s + 1, table + 2, p);
+        done = 2;
+    }
+    for (; done < n; done *= 4) {
+        TableQuad r(table, done, p);
+        for (size_t s = 0; s < n; s += 4 * done) ditQuad(x + s, done, 0, done, r, p);
+    }
+}
+
+// Cyclic convolution core on a block of n words: forward transforms of x and
+// y (decimation in frequency, natural order in, bit-reversed out), pointwise
+// products into x, and the transform back by decimation in time with the same
+// roots (bit-reversed in, natural order out, which makes entry k the value at
+// -k: the inverse transform times n with its indices negated). Each block is
+// finished while it is in cache; y == nullptr squares x.
+void convolveBlock(Word* x, Word* y, size_t n, const Prime& m, const Word* table, Word scale) {
+    if (n <= kLeaf) {
+        difLeaf(x, n, table, m.p);
+        if (y) {
+            difLeaf(y, n, table, m.p);
+            for (size_t i = 0; i < n; ++i) x[i] = mont(montLazy(x[i], y[i], m), scale, m);
+        } else {
+            for (size_t i = 0; i < n; ++i) x[i] = mont(montLazy(x[i], x[i], m), scale, m);
+        }
+        ditLeaf(x, n, table, m.p);
+        return;
+    }
+    if (n / 2 <= kLeaf) {
+        const LevelRoots r(n / 2, m, table);
+        level<true>(x, r, 0, n / 2, m);
+        if (y) level<true>(y, r, 0, n / 2, m);
+        convolveBlock(x, y, n / 2, m, table, scale);
+        convolveBlock(x + n / 2, y ? y + n / 2 : nullptr, n / 2, m, table, scale);
+        level<false>(x, r, 0, n / 2, m);
+        return;
+    }
+    quadPass<true>(x, n, m, table);
+    if (y) quadPass<true>(y, n, m, table);
+    for (int k = 0; k < 4; ++k) convolveBlock(x + k * n / 4, y ? y + k * n / 4 : nullptr, n / 4, m, table, scale);
+    quadPass<false>(x, n, m, table);
 }
 
 // An operand as 64-bit words, read either from words or from a span of
@@ -325,16 +427,7 @@ void convolve(Word* x, Word* y, const Source& a, const Source& b, bool square, s
         });
     }
     both(threads, [&](int s) {
-        Word* xs = x + s * h;
-        Word* ys = y + s * h;
-        dif(xs, h, m, table);
-        if (square) {
-            for (size_t i = 0; i < h; ++i) xs[i] = mont(montLazy(xs[i], xs[i], m), scale, m);
-        } else {
-            dif(ys, h, m, table);
-            for (size_t i = 0; i < h; ++i) xs[i] = mont(montLazy(xs[i], ys[i], m), scale, m);
-        }
-        dit(xs, h, m, table);
+        convolveBlock(x + s * h, square ? nullptr : y + s * h, h, m, table, scale);
     });
     LevelRoots top(h, m, table);
     both(threads, [&](int s) { level<false>(x, top, s ? h / 2 : 0, s ? h : h / 2, m); });
