@@ -1,11 +1,13 @@
-// Product by number-theoretic transforms over three primes below 2^62, one
-// 64-bit word per coefficient, joined by the Chinese remainder theorem. The
-// three moduli multiply to more than 2^185, above any convolution sum
-// (length * 2^128) for lengths up to 2^57, so the product is exact.
+// Product by number-theoretic transforms over five primes below 2^62, two
+// 64-bit words (128 bits) per coefficient, joined by the Chinese remainder
+// theorem. The moduli multiply to more than 2^309, above any convolution sum
+// (length * 2^256) for every length the primes allow (2^32), so the product
+// is exact. Five transforms of half the length cost 5/6 of three transforms
+// of one word per coefficient, and need less memory.
 //
-// Memory: the three residue vectors and one for the second operand are the
+// Memory: the five residue vectors and one for the second operand are the
 // only large buffers, taken per call and returned. Roots for half-lengths up
-// to kTableHalf sit in a table built once (1 MiB per prime at most); the
+// to kTableHalf sit in a table built once (512 KiB per prime at most); the
 // levels above it make their roots block by block as they go.
 #include "integer/Limbs.h"
 #include "integer/Thresholds.h"
@@ -30,8 +32,11 @@ struct Prime {
     Word r2;      // 2^128 mod p
 };
 
-constexpr Word kP[3] = {0x3fffffee00000001ull, 0x3fffffb400000001ull, 0x3fffffa000000001ull};
-constexpr Word kG[3] = {3, 19, 3};
+// c 2^32 + 1 with their least primitive roots
+constexpr int kPrimes = 5;
+constexpr Word kP[kPrimes] = {0x3fffffee00000001ull, 0x3fffffb400000001ull, 0x3fffffa000000001ull,
+                              0x3fffff5d00000001ull, 0x3fffff4900000001ull};
+constexpr Word kG[kPrimes] = {3, 19, 3, 5, 3};
 
 Prime makePrime(int j) {
     Prime m;
@@ -84,7 +89,7 @@ inline Word shoup(Word x, const Word* w, Word p) {
     return x * w[0] - q * p;
 }
 
-constexpr size_t kTableHalf = size_t(1) << 15;
+constexpr size_t kTableHalf = size_t(1) << 14;
 constexpr size_t kLeaf = 1024;
 
 // Roots of the lower levels as (w, floor(w 2^64 / p)) pairs for Shoup's
@@ -93,7 +98,8 @@ constexpr size_t kLeaf = 1024;
 // first use and never move, so readers need the lock only to extend them.
 struct RootTable {
     std::mutex lock;
-    std::unique_ptr<Word[], void (*)(void*)> tw[3] = {{nullptr, std::free}, {nullptr, std::free}, {nullptr, std::free}};
+    std::unique_ptr<Word[], void (*)(void*)> tw[kPrimes] = {
+        {nullptr, std::free}, {nullptr, std::free}, {nullptr, std::free}, {nullptr, std::free}, {nullptr, std::free}};
     size_t built = 0;  // largest half-length filled
 };
 
@@ -108,17 +114,17 @@ void fillLevel(Word* tw, size_t h, const Prime& m) {
 }
 
 // The table for prime j, filled up to half-length hmax (capped at kTableHalf).
-void rootTables(const Word* out[3], size_t hmax) {
+void rootTables(const Word* out[kPrimes], size_t hmax) {
     static RootTable t;
     hmax = std::min(hmax, kTableHalf);
     std::lock_guard<std::mutex> g(t.lock);
     if (!t.tw[0])
         for (auto& p : t.tw) p.reset(static_cast<Word*>(kv::AllocateOrThrow(4 * kTableHalf * sizeof(Word))));
     for (size_t h = t.built ? 2 * t.built : 1; h <= hmax; h *= 2) {
-        for (int j = 0; j < 3; ++j) fillLevel(t.tw[j].get(), h, makePrime(j));
+        for (int j = 0; j < kPrimes; ++j) fillLevel(t.tw[j].get(), h, makePrime(j));
         t.built = h;
     }
-    for (int j = 0; j < 3; ++j) out[j] = t.tw[j].get();
+    for (int j = 0; j < kPrimes; ++j) out[j] = t.tw[j].get();
 }
 
 // Roots of one level: from the table, or for levels above it in Montgomery
@@ -366,6 +372,10 @@ struct Sink {
     }
     // Adds the 128-bit c at word i; with wrap, what passes the top comes back at 0.
     void addAt(size_t i, u128 c, bool wrap) {
+        if (c && i >= n) {
+            if (!wrap) return;
+            i %= n;
+        }
         while (c) {
             if (i == n) {
                 if (!wrap) return;
@@ -399,6 +409,12 @@ void both(bool two, F&& f) {
 // Residues of the operand reduced below 2p: x < 2^64 < 6p.
 inline Word reduce(Word x, Word p) { return csub(csub(x, 2 * p), 2 * p); }
 
+// Coefficient i (words 2i and 2i+1) modulo p, below 2p: the high word times
+// 2^64 by one Montgomery product with 2^128 mod p.
+inline Word coefficient(const Source& s, size_t i, const Prime& m) {
+    return csub(montLazy(s.get(2 * i + 1), m.r2, m) + reduce(s.get(2 * i), m.p), 2 * m.p);
+}
+
 // Cyclic convolution modulo prime j of length N into x (values below 2p, at
 // negated indices), using y for the second operand's transform.
 void convolve(Word* x, Word* y, const Source& a, const Source& b, bool square, size_t N, int j, const Word* table,
@@ -418,8 +434,8 @@ void convolve(Word* x, Word* y, const Source& a, const Source& b, bool square, s
                     Word* v = op ? y : x;
                     const Source& src = op ? b : a;
                     for (size_t i = b0; i < b1; ++i) {
-                        v[i] = reduce(src.get(i), m.p);
-                        v[i + h] = reduce(src.get(i + h), m.p);
+                        v[i] = coefficient(src, i, m);
+                        v[i + h] = coefficient(src, i + h, m);
                     }
                     level<true>(v, top, b0, b1, m);
                 }
@@ -445,77 +461,114 @@ Word modInverse(Word a, Word p) {  // p prime
     return r;
 }
 
-// Cyclic convolution of length N (a power of two, at least 2) joined into r:
-// the plain product, or with wrap the product modulo B^N - 1 (then r.n == N).
-void product(Sink r, const Source& a, const Source& b, size_t N, bool wrap) {
+// Constants of Garner's mixed-radix join: inv[j][k] = 1/p_j mod p_k (j < k),
+// in Montgomery form for p_k.
+struct Garner {
+    Prime m[kPrimes];
+    Word inv[kPrimes][kPrimes] = {};
+    Garner() {
+        for (int k = 0; k < kPrimes; ++k) m[k] = makePrime(k);
+        for (int k = 1; k < kPrimes; ++k)
+            for (int j = 0; j < k; ++j) inv[j][k] = toMont(modInverse(kP[j] % kP[k], kP[k]), m[k]);
+    }
+    // The value x < p_0 ... p_4 with residues r[k] < 2p_k, as five words:
+    // x = y0 + p0 (y1 + p1 (y2 + p2 (y3 + p3 y4))) with y_k < p_k.
+    void join(Word x[kPrimes], const Word r[kPrimes]) const {
+        Word y[kPrimes];
+        for (int k = 0; k < kPrimes; ++k) {
+            const Word p = kP[k];
+            Word t = csub(r[k], p);
+            for (int j = 0; j < k; ++j) {
+                Word yj = y[j] >= p ? y[j] - p : y[j];  // every p_j < 2 p_k
+                t = mont(subm(t, yj, p), inv[j][k], m[k]);
+            }
+            y[k] = t;
+        }
+        size_t len = 1;
+        x[0] = y[kPrimes - 1];
+        for (int k = kPrimes - 2; k >= 0; --k) {
+            Word c = y[k];
+            for (size_t w = 0; w < len; ++w) {
+                u128 t = (u128)x[w] * kP[k] + c;
+                x[w] = (Word)t;
+                c = (Word)(t >> 64);
+            }
+            x[len++] = c;
+        }
+    }
+};
+
+// Cyclic convolution of P coefficients (a power of two, at least 2) joined
+// into r: the plain product, or with wrap the product modulo B^{2P} - 1 (then
+// r.n == 2P).
+void product(Sink r, const Source& a, const Source& b, size_t P, bool wrap) {
+    static const Garner garner;
     const bool square = a.same(b);
-    const bool threads = N >= kNttThreadThreshold;
-    const Word* table[3];
-    rootTables(table, N / 2);
-    const size_t bufWords = (square ? 3 : 4) * N;
+    const bool threads = P >= kNttThreadThreshold;
+    const Word* table[kPrimes];
+    rootTables(table, P / 2);
+    const size_t bufWords = (square ? kPrimes : kPrimes + 1) * P;
     std::unique_ptr<Word[], void (*)(void*)> buf(static_cast<Word*>(kv::AllocateOrThrow(bufWords * sizeof(Word))),
                                                  std::free);
-    Word* res[3] = {buf.get(), buf.get() + N, buf.get() + 2 * N};
-    Word* tmp = buf.get() + 3 * N;
-    for (int j = 0; j < 3; ++j) convolve(res[j], tmp, a, b, square, N, j, table[j], threads);
+    Word* res[kPrimes];
+    for (int j = 0; j < kPrimes; ++j) res[j] = buf.get() + j * P;
+    Word* tmp = square ? nullptr : buf.get() + kPrimes * P;
+    for (int j = 0; j < kPrimes; ++j) convolve(res[j], tmp, a, b, square, P, j, table[j], threads);
 
-    const Word p0 = kP[0], p1 = kP[1], p2 = kP[2];
-    Prime m1 = makePrime(1), m2 = makePrime(2);
-    // Montgomery forms of the constants, so one mont() is one modular product
-    Word inv01 = toMont(modInverse(p0 % p1, p1), m1);
-    Word p0p1mod2 = (Word)((u128)(p0 % p2) * (p1 % p2) % p2);
-    Word inv012 = toMont(modInverse(p0p1mod2, p2), m2);
-    Word p0mod2 = toMont(p0 % p2, m2);
-    u128 p0p1 = (u128)p0 * p1;
-    Word P0 = (Word)p0p1, P1 = (Word)(p0p1 >> 64);
-
-    // Words [lo, hi) of the product from their residues; returns the carry
-    // out of hi.
-    auto join = [&](size_t lo, size_t hi) -> u128 {
-        Word c0 = 0, c1 = 0;
+    // Coefficients [lo, hi) into words [2lo, 2hi) of r; returns the three
+    // words carried out of word 2hi.
+    const size_t rn = r.n;
+    auto join = [&](size_t lo, size_t hi, Word carry[3]) {
+        Word c0 = 0, c1 = 0, c2 = 0;
         for (size_t i = lo; i < hi; ++i) {
-            Word x0 = 0, x1 = 0, x2 = 0;
-            if (i < N) {
-                const size_t k = (N - i) & (N - 1);
-                Word r0 = csub(res[0][k], p0), r1 = csub(res[1][k], p1), r2 = csub(res[2][k], p2);
-                Word r0m1 = r0 >= p1 ? r0 - p1 : r0;
-                Word y1 = mont(subm(r1, r0m1, p1), inv01, m1);
-                Word r0m2 = r0 >= p2 ? r0 - p2 : r0;
-                Word y1m2 = y1 >= p2 ? y1 - p2 : y1;
-                Word t = subm(subm(r2, r0m2, p2), mont(y1m2, p0mod2, m2), p2);
-                Word y2 = mont(t, inv012, m2);
-                // x = r0 + p0*y1 + p0*p1*y2
-                u128 s = (u128)p0 * y1 + r0;
-                u128 lo2 = (u128)P0 * y2;
-                u128 hi2 = (u128)P1 * y2 + (Word)(lo2 >> 64);
-                u128 w0 = (u128)(Word)lo2 + (Word)s;
-                x0 = (Word)w0;
-                u128 w1 = (u128)(Word)hi2 + (Word)(s >> 64) + (Word)(w0 >> 64);
-                x1 = (Word)w1;
-                x2 = (Word)(hi2 >> 64) + (Word)(w1 >> 64);
+            Word x[kPrimes] = {};
+            if (i < P) {
+                const size_t k = (P - i) & (P - 1);
+                Word rk[kPrimes];
+                for (int j = 0; j < kPrimes; ++j) rk[j] = res[j][k];
+                garner.join(x, rk);
             }
-            u128 s0 = (u128)c0 + x0;
-            u128 s1 = (u128)c1 + x1 + (Word)(s0 >> 64);
-            r.put(i, (Word)s0);
-            c0 = (Word)s1;
-            c1 = x2 + (Word)(s1 >> 64);
+            u128 s = (u128)x[0] + c0;
+            r.put(2 * i, (Word)s);
+            s = (u128)x[1] + c1 + (Word)(s >> 64);
+            if (2 * i + 1 < rn) r.put(2 * i + 1, (Word)s);
+            s = (u128)x[2] + c2 + (Word)(s >> 64);
+            c0 = (Word)s;
+            s = (u128)x[3] + (Word)(s >> 64);
+            c1 = (Word)s;
+            c2 = x[4] + (Word)(s >> 64);
         }
-        return (u128)c1 << 64 | c0;
+        carry[0] = c0, carry[1] = c1, carry[2] = c2;
     };
-    const size_t rn = r.n, mid = rn / 2;
-    u128 carry[2] = {0, 0};
-    both(threads, [&](int s) { carry[s] = s ? join(mid, rn) : join(0, mid); });
-    r.addAt(mid, carry[0], wrap);
-    if (wrap) r.addAt(0, carry[1], true);
+    const size_t C = (rn + 1) / 2, mid = C / 2;
+    Word carry[2][3] = {};
+    both(threads, [&](int s) {
+        if (s) join(mid, C, carry[1]);
+        else join(0, mid, carry[0]);
+    });
+    // what crosses the middle, and with wrap what passes the top
+    r.addAt(2 * mid, (u128)carry[0][1] << 64 | carry[0][0], wrap);
+    r.addAt(2 * mid + 2, carry[0][2], wrap);
+    if (wrap) {
+        r.addAt(0, (u128)carry[1][1] << 64 | carry[1][0], true);
+        r.addAt(2, carry[1][2], true);
+    }
 }
 
 } // namespace
 
+// Words of the transform's cyclic length for n words: twice a power of two
+// coefficients, at least two of them.
 size_t ntt_size(size_t n) {
-    size_t N = 2;
+    size_t N = 4;
     while (N < n) N *= 2;
     return N;
 }
+
+namespace {
+// Coefficients for a plain product of an and bn words.
+size_t plainLength(size_t an, size_t bn) { return ntt_size(2 * ((an + 1) / 2 + (bn + 1) / 2 - 1)) / 2; }
+} // namespace
 
 void mul_ntt(Word* r, const Word* a, size_t an, const Word* b, size_t bn) {
     Source sa, sb;
@@ -523,7 +576,7 @@ void mul_ntt(Word* r, const Word* a, size_t an, const Word* b, size_t bn) {
     sb.w = b, sb.n = bn;
     Sink out;
     out.w = r, out.n = an + bn;
-    product(out, sa, sb, ntt_size(an + bn - 1), false);
+    product(out, sa, sb, plainLength(an, bn), false);
 }
 
 void mul_ntt_wrap(Word* r, const Word* a, size_t an, const Word* b, size_t bn, size_t N) {
@@ -532,7 +585,7 @@ void mul_ntt_wrap(Word* r, const Word* a, size_t an, const Word* b, size_t bn, s
     sb.w = b, sb.n = bn;
     Sink out;
     out.w = r, out.n = N;
-    product(out, sa, sb, N, true);
+    product(out, sa, sb, N / 2, true);
 }
 
 void mul_ntt_limbs(Limb* r, const Limb* a, size_t an, const Limb* b, size_t bn) {
@@ -541,7 +594,7 @@ void mul_ntt_limbs(Limb* r, const Limb* a, size_t an, const Limb* b, size_t bn) 
     sb.l = b, sb.limbs = bn, sb.n = (bn + 1) / 2;
     Sink out;
     out.l = r, out.limbs = an + bn, out.n = (an + bn + 1) / 2;
-    product(out, sa, sb, ntt_size(sa.n + sb.n - 1), false);
+    product(out, sa, sb, plainLength(sa.n, sb.n), false);
 }
 
 } // namespace kv::limbs::w64
