@@ -275,21 +275,61 @@ void quadPass(Word* x, size_t n, const Prime& m, const Word* table) {
     }
 }
 
+// The last two levels (first two backwards) of a transform, whose roots are
+// 1, 1 and the fourth root j: one product per four words.
+void difFours(Word* x, size_t n, const Word* j, Word p) {
+    const Word p2 = 2 * p;
+    for (size_t s = 0; s < n; s += 4) {
+        Word a0 = x[s], a1 = x[s + 1], a2 = x[s + 2], a3 = x[s + 3];
+        Word b0 = csub(a0 + a2, p2), b2 = csub(a0 - a2 + p2, p2);
+        Word b1 = csub(a1 + a3, p2), b3 = shoup(a1 - a3 + p2, j, p);
+        x[s] = csub(b0 + b1, p2);
+        x[s + 1] = csub(b0 - b1 + p2, p2);
+        x[s + 2] = csub(b2 + b3, p2);
+        x[s + 3] = csub(b2 - b3 + p2, p2);
+    }
+}
+void ditFours(Word* x, size_t n, const Word* j, Word p) {
+    const Word p2 = 2 * p;
+    for (size_t s = 0; s < n; s += 4) {
+        Word a0 = x[s], a1 = x[s + 1], a2 = x[s + 2], a3 = x[s + 3];
+        Word b0 = csub(a0 + a1, p2), b1 = csub(a0 - a1 + p2, p2);
+        Word b2 = csub(a2 + a3, p2), b3 = shoup(csub(a2 - a3 + p2, p2), j, p);
+        x[s] = csub(b0 + b2, p2);
+        x[s + 2] = csub(b0 - b2 + p2, p2);
+        x[s + 1] = csub(b1 + b3, p2);
+        x[s + 3] = csub(b1 - b3 + p2, p2);
+    }
+}
+// The level of pairs, whose root is 1.
+void twos(Word* x, size_t n, Word p) {
+    const Word p2 = 2 * p;
+    for (size_t s = 0; s < n; s += 2) {
+        Word u = x[s], v = x[s + 1];
+        x[s] = csub(u + v, p2);
+        x[s + 1] = csub(u - v + p2, p2);
+    }
+}
+
 // A block of at most kLeaf words, which stays in the first-level cache.
 void difLeaf(Word* x, size_t n, const Word* table, Word p) {
     size_t len = n;
-    for (; len >= 4; len /= 4) {
+    for (; len > 4; len /= 4) {
         TableQuad r(table, len / 4, p);
         for (size_t s = 0; s < n; s += len) difQuad(x + s, len / 4, 0, len / 4, r, p);
     }
-    if (len == 2)
-        for (size_t s = 0; s < n; s += 2) difButterfly(x + s, x + s + 1, table + 2, p);
+    if (len == 4) difFours(x, n, table + 6, p);
+    else if (len == 2) twos(x, n, p);
 }
 void ditLeaf(Word* x, size_t n, const Word* table, Word p) {
     size_t done = 1;
+    if (n < 2) return;
     if (std::countr_zero(n) & 1) {
-        for (size_t s = 0; s < n; s += 2) ditButterfly(x + s, x + s + 1, table + 2, p);
+        twos(x, n, p);
         done = 2;
+    } else {
+        ditFours(x, n, table + 6, p);
+        done = 4;
     }
     for (; done < n; done *= 4) {
         TableQuad r(table, done, p);
