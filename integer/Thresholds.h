@@ -8,6 +8,7 @@
 namespace kv::limbs::w64 {
 
 inline constexpr std::size_t kKaratsubaThreshold = 24;    // basecase below
+inline constexpr std::size_t kSqrTriangleWords = 3;       // a square as a plain product below
 inline constexpr std::size_t kSqrKaratsubaThreshold = 32;
 inline constexpr std::size_t kToom3Threshold = 120;        // Karatsuba below
 inline constexpr std::size_t kSqrToom3Threshold = 140;

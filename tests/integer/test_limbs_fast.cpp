@@ -106,6 +106,19 @@ TEST(FastMul, SquaresMatchGmp) {
         }
 }
 
+// The square's own basecase (triangle, doubling, diagonal) at every small
+// size, on both sides of the size where it takes over from the plain product.
+TEST(FastMul, SquareBasecaseEverySmallSize) {
+    std::mt19937_64 rng(4);
+    for (size_t n = 1; n <= 3 * w::kSqrKaratsubaThreshold; ++n)
+        for (Pattern p : {Random, AllOnes, Sparse}) {
+            Vec a = make(n, p, rng);
+            Vec r(2 * n, 0x5555);
+            w::sqr_basecase(r.data(), a.data(), n);
+            ASSERT_EQ(r, gmpMul(a, a)) << n << " pattern=" << p;
+        }
+}
+
 TEST(FastMul, TransformSizesAndVeryUnbalanced) {
     std::mt19937_64 rng(4);
 #ifdef KV_SANITIZE_BUILD
