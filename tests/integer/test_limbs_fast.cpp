@@ -461,7 +461,9 @@ TEST(FastRoots, SquareAndNthRootsMatchGmp) {
         }
     // perfect squares and their neighbours, where the last correction decides;
     // from a root of 2 kDivNewtonThreshold words its top step divides by Newton
-    for (size_t n : {size_t(3), size_t(9), size_t(40), size_t(1000), 4 * kv::limbs::w64::kDivNewtonThreshold + 5}) {
+    // and from roots of 8 kNttThreshold limbs the top step's quotient is exact again
+    for (size_t n : {size_t(3), size_t(9), size_t(40), size_t(1000), 4 * kv::limbs::w64::kDivNewtonThreshold + 5,
+                     8 * kv::limbs::w64::kNttThreshold + 3}) {
         Mpz r(randomLimbs(n, Random, rng)), sq;
         mpz_mul(sq.v, r.v, r.v);
         for (int delta : {-1, 0, 1}) {
