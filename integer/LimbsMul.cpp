@@ -223,6 +223,71 @@ __attribute__((target("bmi2,adx"))) static Word addmulAdx(Word* r, const Word* a
 __attribute__((target("bmi2,adx"))) static Word mulAdx(Word* r, const Word* a, size_t n, Word b) {
     KV_ROW_LOOP(KV_ROW_PLAIN)
 }
+// r -= a*b as r + ~(a*b) + 1: the product's carries through adcx, the sum
+// with r through adox started at one (0x7f..f + 1 sets OF and clears CF), so
+// the final OF is one exactly when nothing was borrowed.
+__attribute__((target("bmi2,adx"))) static Word submulAdx(Word* r, const Word* a, size_t n, Word b) {
+    Word hi, of;
+    size_t blocks = n / 4, tail = n % 4;
+    __asm__ volatile(
+        "mov $0x7fffffffffffffff, %%r10\n\t"
+        "add $1, %%r10\n\t"
+        "mov $0, %%r10d\n\t"
+        "jrcxz 3f\n\t"
+        "1:\n\t"
+        "mulx (%[a]), %%r8, %%r9\n\t"
+        "adcx %%r10, %%r8\n\t"
+        "not %%r8\n\t"
+        "adox (%[r]), %%r8\n\t"
+        "mov %%r8, (%[r])\n\t"
+        "mulx 8(%[a]), %%r10, %%r11\n\t"
+        "adcx %%r9, %%r10\n\t"
+        "not %%r10\n\t"
+        "adox 8(%[r]), %%r10\n\t"
+        "mov %%r10, 8(%[r])\n\t"
+        "mulx 16(%[a]), %%r8, %%r9\n\t"
+        "adcx %%r11, %%r8\n\t"
+        "not %%r8\n\t"
+        "adox 16(%[r]), %%r8\n\t"
+        "mov %%r8, 16(%[r])\n\t"
+        "mulx 24(%[a]), %%r10, %%r11\n\t"
+        "adcx %%r9, %%r10\n\t"
+        "not %%r10\n\t"
+        "adox 24(%[r]), %%r10\n\t"
+        "mov %%r10, 24(%[r])\n\t"
+        "mov %%r11, %%r10\n\t"
+        "lea 32(%[a]), %[a]\n\t"
+        "lea 32(%[r]), %[r]\n\t"
+        "lea -1(%%rcx), %%rcx\n\t"
+        "jrcxz 3f\n\t"
+        "jmp 1b\n\t"
+        "3:\n\t"
+        "mov %[t], %%rcx\n\t"
+        "jrcxz 5f\n\t"
+        "4:\n\t"
+        "mulx (%[a]), %%r8, %%r9\n\t"
+        "adcx %%r10, %%r8\n\t"
+        "not %%r8\n\t"
+        "adox (%[r]), %%r8\n\t"
+        "mov %%r8, (%[r])\n\t"
+        "mov %%r9, %%r10\n\t"
+        "lea 8(%[a]), %[a]\n\t"
+        "lea 8(%[r]), %[r]\n\t"
+        "lea -1(%%rcx), %%rcx\n\t"
+        "jrcxz 5f\n\t"
+        "jmp 4b\n\t"
+        "5:\n\t"
+        "mov $0, %%r8d\n\t"
+        "adcx %%r8, %%r10\n\t"
+        "adox %%r8, %%r8\n\t"
+        "mov %%r10, %[hi]\n\t"
+        "mov %%r8, %[of]\n\t"
+        : [hi] "=&r"(hi), [of] "=&r"(of), [a] "+r"(a), [r] "+r"(r), "+c"(blocks)
+        : "d"(b), [t] "r"(tail)
+        : "r8", "r9", "r10", "r11", "cc", "memory");
+    return hi + 1 - of;
+}
+
 // Rows r[j..] += a * v[j] for j < rows, each row's carry word stored past its
 // end, the outer loop in the same asm so a short row costs no call. The
 // single words (len mod 4) go first, while the flags are free to be cleared;
@@ -341,6 +406,9 @@ Word addmul_1(Word* r, const Word* a, size_t n, Word b) {
 }
 
 Word submul_1(Word* r, const Word* a, size_t n, Word b) {
+#ifdef KV_HAVE_ADX_KERNELS
+    if (kAdx) return submulAdx(r, a, n, b);
+#endif
     Word c = 0;
     for (size_t i = 0; i < n; ++i) {
         u128 t = (u128)a[i] * b + c;
