@@ -624,20 +624,23 @@ void karatsuba(Word* r, const Word* a, size_t an, const Word* b, size_t bn, Word
     }
 }
 
-// Exact division by 3 modulo 2^(64n): works for two's complement values too.
-void divexact3(Word* r, const Word* a, size_t n) {
-    const Word inv3 = 0xAAAAAAAAAAAAAAABull;
-    Word borrow = 0;
+// Exact division modulo 2^(64n) by a d that divides 2^64 - 1, given
+// bd = (2^64 - 1) / d: two's complement values too. Each word's product
+// stands alone; only a subtract with borrow links one word to the next,
+// where a multiplicative inverse would chain two products per word.
+void divexactDbm(Word* r, const Word* a, size_t n, Word bd) {
+    Word h = 0;
     for (size_t i = 0; i < n; ++i) {
-        Word x = a[i];
-        Word s = x - borrow;
-        Word b1 = x < borrow;
-        Word q = s * inv3;
-        r[i] = q;
-        u128 p = (u128)q * 3;
-        borrow = (Word)(p >> 64) + b1;
+        const u128 p = (u128)a[i] * bd;
+        const Word p0 = (Word)p, p1 = (Word)(p >> 64);
+        const Word cy = h < p0;
+        h -= p0;
+        r[i] = h;
+        h = h - p1 - cy;
     }
 }
+
+void divexact3(Word* r, const Word* a, size_t n) { divexactDbm(r, a, n, ~Word(0) / 3); }
 
 void negate(Word* r, size_t n) {
     for (size_t i = 0; i < n; ++i) r[i] = ~r[i];
@@ -750,19 +753,6 @@ void toom3(Word* r, const Word* a, size_t an, const Word* b, size_t bn, Word* ws
     addAt(t3, 3 * k);
 }
 
-// Exact division by an odd d modulo 2^(64n), inv = 1/d mod 2^64.
-void divexactOdd(Word* r, const Word* a, size_t n, Word d, Word inv) {
-    Word borrow = 0;
-    for (size_t i = 0; i < n; ++i) {
-        Word x = a[i];
-        Word s = x - borrow;
-        Word b1 = x < borrow;
-        Word q = s * inv;
-        r[i] = q;
-        borrow = (Word)(((u128)q * d) >> 64) + b1;
-    }
-}
-
 // The values of a0 + a1 x + a2 x^2 + a3 x^3 (pieces of k words, a3 of a3n)
 // at 1, -1, 2, -2 and 8 times at 1/2, k+1 words each; the values at -1 and -2
 // as magnitudes, their signs returned in neg1 and neg2. t: 2(k+1) words.
@@ -867,7 +857,7 @@ void toom4(Word* r, const Word* a, size_t an, const Word* b, size_t bn, Word* ws
     rshift(s2, s2, L, 2);
     // c4 = (E2 - E1) / 3 (in s2), c2 = E1 - c4 (in s1)
     sub_n(s2, s2, s1, L);
-    divexactOdd(s2, s2, L, 3, 0xAAAAAAAAAAAAAAABull);
+    divexact3(s2, s2, L);
     sub_n(s1, s1, s2, L);
     Word* c2 = s1;
     Word* c4 = s2;
@@ -883,15 +873,15 @@ void toom4(Word* r, const Word* a, size_t an, const Word* b, size_t bn, Word* ws
     rshift(vh, vh, L, 1);
     // T1 = (d2 - d1) / 3 = c3 + 5 c5 (in d2); T2 = (16 d1 - O) / 3 = 4 c3 + 5 c5 (in vh)
     sub_n(d2, d2, d1, L);
-    divexactOdd(d2, d2, L, 3, 0xAAAAAAAAAAAAAAABull);
+    divexact3(d2, d2, L);
     lshift(u, d1, L, 4);
     sub_n(vh, u, vh, L);
-    divexactOdd(vh, vh, L, 3, 0xAAAAAAAAAAAAAAABull);
+    divexact3(vh, vh, L);
     // c3 = (T2 - T1) / 3 (in vh), c5 = (T1 - c3) / 5 (in d2), c1 = d1 - c3 - c5 (in d1)
     sub_n(vh, vh, d2, L);
-    divexactOdd(vh, vh, L, 3, 0xAAAAAAAAAAAAAAABull);
+    divexact3(vh, vh, L);
     sub_n(d2, d2, vh, L);
-    divexactOdd(d2, d2, L, 5, 0xCCCCCCCCCCCCCCCDull);
+    divexactDbm(d2, d2, L, ~Word(0) / 5);
     sub_n(d1, d1, vh, L);
     sub_n(d1, d1, d2, L);
     const Word* cs[5] = {d1, c2, vh, c4, d2};  // c1 .. c5
