@@ -502,6 +502,37 @@ TEST(FastRoots, SquareAndNthRootsMatchGmp) {
     }
 }
 
+// The top step estimates its quotient and trusts the root's extra low word
+// unless it sits near a multiple of the word base; roots whose low words are
+// all zeros or all ones put it there, on both sides.
+TEST(FastRoots, SquareRootNearWordBoundariesMatchesGmp) {
+    std::mt19937 rng(13);
+    // roots of 7..9 words (where the estimate starts), of 16 quotient words
+    // and more (where it is truncated), and long ones
+    for (size_t rootLimbs : {14, 15, 16, 17, 18, 63, 64, 65, 66, 130, 257, 1001, 4100}) {
+        LimbVec low0 = randomLimbs(rootLimbs, Random, rng), low1 = low0;
+        std::fill(low0.begin(), low0.begin() + rootLimbs / 3, 0u);
+        std::fill(low1.begin(), low1.begin() + rootLimbs / 3, ~0u);
+        for (const LimbVec* r : {&low0, &low1}) {
+            Mpz root(*r), sq;
+            mpz_mul(sq.v, root.v, root.v);
+            for (int delta : {-1, 0, 1}) {
+                Mpz x, expect;
+                if (delta < 0) mpz_sub_ui(x.v, sq.v, 1);
+                else mpz_add_ui(x.v, sq.v, delta);
+                // and the odd length beside it
+                for (int shift : {0, 32}) {
+                    mpz_mul_2exp(x.v, x.v, shift);
+                    mpz_sqrt(expect.v, x.v);
+                    LimbVec a = x.limbs(), s(a.size());
+                    s.resize(kv::limbs::sqrt(s.data(), a.data(), a.size()));
+                    ASSERT_EQ(s, expect.limbs()) << rootLimbs << " delta " << delta << " shift " << shift;
+                }
+            }
+        }
+    }
+}
+
 TEST(FastRoots, FactorialAndPowerMatchGmp) {
     for (std::uint32_t x : {0u, 1u, 2u, 3u, 20u, 33u, 64u, 65u, 1000u, 30011u}) {
         LimbVec r(kv::limbs::factorialSizeBound(x));
