@@ -290,16 +290,21 @@ __attribute__((target("bmi2,adx"))) static Word submulAdx(Word* r, const Word* a
 
 // Rows r[j..] += a * v[j] for j < rows, each row's carry word stored past its
 // end, the outer loop in the same asm so a short row costs no call. The
-// single words (len mod 4) go first, while the flags are free to be cleared;
+// single words (len mod 4) go first, while the flags are free to be cleared,
+// then eight words a pass, entering halfway when the count of fours is odd;
 // NEXT moves the pointers to the next row: one word on for a rectangle, two
 // on and a shorter row for the triangle of a square.
-#define KV_ROWS_LOOP(NEXT)                                                         \
-    Word nb;                                                                       \
+#define KV_ROWS_LOOP(NEXT)                                                        \
+    Word nb, odd;                                                                  \
     __asm__ volatile(                                                              \
         "0:\n\t"                                                                   \
         "mov (%[v]), %%rdx\n\t"                                                    \
         "mov %[len], %%rcx\n\t"                                                    \
         "shr $2, %%rcx\n\t"                                                        \
+        "mov %%rcx, %[odd]\n\t"                                                    \
+        "and $1, %[odd]\n\t"                                                       \
+        "add $1, %%rcx\n\t"                                                        \
+        "shr $1, %%rcx\n\t"                                                        \
         "mov %%rcx, %[nb]\n\t"                                                     \
         "mov %[len], %%rcx\n\t"                                                    \
         "and $3, %%rcx\n\t"                                                        \
@@ -318,7 +323,17 @@ __attribute__((target("bmi2,adx"))) static Word submulAdx(Word* r, const Word* a
         "jmp 2b\n\t"                                                               \
         "3:\n\t"                                                                   \
         "mov %[nb], %%rcx\n\t"                                                     \
-        "jrcxz 5f\n\t"                                                             \
+        "jrcxz 9f\n\t"                                                             \
+        "mov %[odd], %%rcx\n\t"                                                    \
+        "jrcxz 8f\n\t"                                                             \
+        "lea -32(%[a]), %[a]\n\t"                                                  \
+        "lea -32(%[r]), %[r]\n\t"                                                  \
+        "mov %[nb], %%rcx\n\t"                                                     \
+        "jmp 6f\n\t"                                                               \
+        "9:\n\t"                                                                   \
+        "jmp 5f\n\t"                                                               \
+        "8:\n\t"                                                                   \
+        "mov %[nb], %%rcx\n\t"                                                     \
         "1:\n\t"                                                                   \
         "mulx (%[a]), %%r8, %%r9\n\t"                                              \
         "adcx %%r10, %%r8\n\t"                                                     \
@@ -337,8 +352,26 @@ __attribute__((target("bmi2,adx"))) static Word submulAdx(Word* r, const Word* a
         "adox 24(%[r]), %%r10\n\t"                                                 \
         "mov %%r10, 24(%[r])\n\t"                                                  \
         "mov %%r11, %%r10\n\t"                                                     \
-        "lea 32(%[a]), %[a]\n\t"                                                   \
-        "lea 32(%[r]), %[r]\n\t"                                                   \
+        "6:\n\t"                                                                   \
+        "mulx 32(%[a]), %%r8, %%r9\n\t"                                            \
+        "adcx %%r10, %%r8\n\t"                                                     \
+        "adox 32(%[r]), %%r8\n\t"                                                  \
+        "mov %%r8, 32(%[r])\n\t"                                                   \
+        "mulx 40(%[a]), %%r10, %%r11\n\t"                                          \
+        "adcx %%r9, %%r10\n\t"                                                     \
+        "adox 40(%[r]), %%r10\n\t"                                                 \
+        "mov %%r10, 40(%[r])\n\t"                                                  \
+        "mulx 48(%[a]), %%r8, %%r9\n\t"                                            \
+        "adcx %%r11, %%r8\n\t"                                                     \
+        "adox 48(%[r]), %%r8\n\t"                                                  \
+        "mov %%r8, 48(%[r])\n\t"                                                   \
+        "mulx 56(%[a]), %%r10, %%r11\n\t"                                          \
+        "adcx %%r9, %%r10\n\t"                                                     \
+        "adox 56(%[r]), %%r10\n\t"                                                 \
+        "mov %%r10, 56(%[r])\n\t"                                                  \
+        "mov %%r11, %%r10\n\t"                                                     \
+        "lea 64(%[a]), %[a]\n\t"                                                   \
+        "lea 64(%[r]), %[r]\n\t"                                                   \
         "lea -1(%%rcx), %%rcx\n\t"                                                 \
         "jrcxz 5f\n\t"                                                             \
         "jmp 1b\n\t"                                                               \
@@ -355,7 +388,7 @@ __attribute__((target("bmi2,adx"))) static Word submulAdx(Word* r, const Word* a
         "dec %[rows]\n\t"                                                          \
         "jnz 0b\n\t"                                                               \
         : [a] "+r"(a), [r] "+r"(r), [len] "+r"(len), [v] "+r"(v), [rows] "+r"(rows), \
-          [nb] "=&r"(nb)                                                           \
+          [nb] "=&r"(nb), [odd] "=&r"(odd)                                         \
         :                                                                          \
         : "rcx", "rdx", "r8", "r9", "r10", "r11", "cc", "memory");
 
