@@ -223,18 +223,88 @@ __attribute__((target("bmi2,adx"))) static Word addmulAdx(Word* r, const Word* a
 __attribute__((target("bmi2,adx"))) static Word mulAdx(Word* r, const Word* a, size_t n, Word b) {
     KV_ROW_LOOP(KV_ROW_PLAIN)
 }
+// r -= a*b as r + ~(a*b) + 1: the product's carries through adcx, the sum
+// with r through adox started at one (0x7f..f + 1 sets OF and clears CF), so
+// the final OF is one exactly when nothing was borrowed.
+__attribute__((target("bmi2,adx"))) static Word submulAdx(Word* r, const Word* a, size_t n, Word b) {
+    Word hi, of;
+    size_t blocks = n / 4, tail = n % 4;
+    __asm__ volatile(
+        "mov $0x7fffffffffffffff, %%r10\n\t"
+        "add $1, %%r10\n\t"
+        "mov $0, %%r10d\n\t"
+        "jrcxz 3f\n\t"
+        "1:\n\t"
+        "mulx (%[a]), %%r8, %%r9\n\t"
+        "adcx %%r10, %%r8\n\t"
+        "not %%r8\n\t"
+        "adox (%[r]), %%r8\n\t"
+        "mov %%r8, (%[r])\n\t"
+        "mulx 8(%[a]), %%r10, %%r11\n\t"
+        "adcx %%r9, %%r10\n\t"
+        "not %%r10\n\t"
+        "adox 8(%[r]), %%r10\n\t"
+        "mov %%r10, 8(%[r])\n\t"
+        "mulx 16(%[a]), %%r8, %%r9\n\t"
+        "adcx %%r11, %%r8\n\t"
+        "not %%r8\n\t"
+        "adox 16(%[r]), %%r8\n\t"
+        "mov %%r8, 16(%[r])\n\t"
+        "mulx 24(%[a]), %%r10, %%r11\n\t"
+        "adcx %%r9, %%r10\n\t"
+        "not %%r10\n\t"
+        "adox 24(%[r]), %%r10\n\t"
+        "mov %%r10, 24(%[r])\n\t"
+        "mov %%r11, %%r10\n\t"
+        "lea 32(%[a]), %[a]\n\t"
+        "lea 32(%[r]), %[r]\n\t"
+        "lea -1(%%rcx), %%rcx\n\t"
+        "jrcxz 3f\n\t"
+        "jmp 1b\n\t"
+        "3:\n\t"
+        "mov %[t], %%rcx\n\t"
+        "jrcxz 5f\n\t"
+        "4:\n\t"
+        "mulx (%[a]), %%r8, %%r9\n\t"
+        "adcx %%r10, %%r8\n\t"
+        "not %%r8\n\t"
+        "adox (%[r]), %%r8\n\t"
+        "mov %%r8, (%[r])\n\t"
+        "mov %%r9, %%r10\n\t"
+        "lea 8(%[a]), %[a]\n\t"
+        "lea 8(%[r]), %[r]\n\t"
+        "lea -1(%%rcx), %%rcx\n\t"
+        "jrcxz 5f\n\t"
+        "jmp 4b\n\t"
+        "5:\n\t"
+        "mov $0, %%r8d\n\t"
+        "adcx %%r8, %%r10\n\t"
+        "adox %%r8, %%r8\n\t"
+        "mov %%r10, %[hi]\n\t"
+        "mov %%r8, %[of]\n\t"
+        : [hi] "=&r"(hi), [of] "=&r"(of), [a] "+r"(a), [r] "+r"(r), "+c"(blocks)
+        : "d"(b), [t] "r"(tail)
+        : "r8", "r9", "r10", "r11", "cc", "memory");
+    return hi + 1 - of;
+}
+
 // Rows r[j..] += a * v[j] for j < rows, each row's carry word stored past its
 // end, the outer loop in the same asm so a short row costs no call. The
-// single words (len mod 4) go first, while the flags are free to be cleared;
+// single words (len mod 4) go first, while the flags are free to be cleared,
+// then eight words a pass, entering halfway when the count of fours is odd;
 // NEXT moves the pointers to the next row: one word on for a rectangle, two
 // on and a shorter row for the triangle of a square.
-#define KV_ROWS_LOOP(NEXT)                                                         \
-    Word nb;                                                                       \
+#define KV_ROWS_LOOP(NEXT)                                                        \
+    Word nb, odd;                                                                  \
     __asm__ volatile(                                                              \
         "0:\n\t"                                                                   \
         "mov (%[v]), %%rdx\n\t"                                                    \
         "mov %[len], %%rcx\n\t"                                                    \
         "shr $2, %%rcx\n\t"                                                        \
+        "mov %%rcx, %[odd]\n\t"                                                    \
+        "and $1, %[odd]\n\t"                                                       \
+        "add $1, %%rcx\n\t"                                                        \
+        "shr $1, %%rcx\n\t"                                                        \
         "mov %%rcx, %[nb]\n\t"                                                     \
         "mov %[len], %%rcx\n\t"                                                    \
         "and $3, %%rcx\n\t"                                                        \
@@ -253,7 +323,17 @@ __attribute__((target("bmi2,adx"))) static Word mulAdx(Word* r, const Word* a, s
         "jmp 2b\n\t"                                                               \
         "3:\n\t"                                                                   \
         "mov %[nb], %%rcx\n\t"                                                     \
-        "jrcxz 5f\n\t"                                                             \
+        "jrcxz 9f\n\t"                                                             \
+        "mov %[odd], %%rcx\n\t"                                                    \
+        "jrcxz 8f\n\t"                                                             \
+        "lea -32(%[a]), %[a]\n\t"                                                  \
+        "lea -32(%[r]), %[r]\n\t"                                                  \
+        "mov %[nb], %%rcx\n\t"                                                     \
+        "jmp 6f\n\t"                                                               \
+        "9:\n\t"                                                                   \
+        "jmp 5f\n\t"                                                               \
+        "8:\n\t"                                                                   \
+        "mov %[nb], %%rcx\n\t"                                                     \
         "1:\n\t"                                                                   \
         "mulx (%[a]), %%r8, %%r9\n\t"                                              \
         "adcx %%r10, %%r8\n\t"                                                     \
@@ -272,8 +352,26 @@ __attribute__((target("bmi2,adx"))) static Word mulAdx(Word* r, const Word* a, s
         "adox 24(%[r]), %%r10\n\t"                                                 \
         "mov %%r10, 24(%[r])\n\t"                                                  \
         "mov %%r11, %%r10\n\t"                                                     \
-        "lea 32(%[a]), %[a]\n\t"                                                   \
-        "lea 32(%[r]), %[r]\n\t"                                                   \
+        "6:\n\t"                                                                   \
+        "mulx 32(%[a]), %%r8, %%r9\n\t"                                            \
+        "adcx %%r10, %%r8\n\t"                                                     \
+        "adox 32(%[r]), %%r8\n\t"                                                  \
+        "mov %%r8, 32(%[r])\n\t"                                                   \
+        "mulx 40(%[a]), %%r10, %%r11\n\t"                                          \
+        "adcx %%r9, %%r10\n\t"                                                     \
+        "adox 40(%[r]), %%r10\n\t"                                                 \
+        "mov %%r10, 40(%[r])\n\t"                                                  \
+        "mulx 48(%[a]), %%r8, %%r9\n\t"                                            \
+        "adcx %%r11, %%r8\n\t"                                                     \
+        "adox 48(%[r]), %%r8\n\t"                                                  \
+        "mov %%r8, 48(%[r])\n\t"                                                   \
+        "mulx 56(%[a]), %%r10, %%r11\n\t"                                          \
+        "adcx %%r9, %%r10\n\t"                                                     \
+        "adox 56(%[r]), %%r10\n\t"                                                 \
+        "mov %%r10, 56(%[r])\n\t"                                                  \
+        "mov %%r11, %%r10\n\t"                                                     \
+        "lea 64(%[a]), %[a]\n\t"                                                   \
+        "lea 64(%[r]), %[r]\n\t"                                                   \
         "lea -1(%%rcx), %%rcx\n\t"                                                 \
         "jrcxz 5f\n\t"                                                             \
         "jmp 1b\n\t"                                                               \
@@ -290,7 +388,7 @@ __attribute__((target("bmi2,adx"))) static Word mulAdx(Word* r, const Word* a, s
         "dec %[rows]\n\t"                                                          \
         "jnz 0b\n\t"                                                               \
         : [a] "+r"(a), [r] "+r"(r), [len] "+r"(len), [v] "+r"(v), [rows] "+r"(rows), \
-          [nb] "=&r"(nb)                                                           \
+          [nb] "=&r"(nb), [odd] "=&r"(odd)                                         \
         :                                                                          \
         : "rcx", "rdx", "r8", "r9", "r10", "r11", "cc", "memory");
 
@@ -341,6 +439,9 @@ Word addmul_1(Word* r, const Word* a, size_t n, Word b) {
 }
 
 Word submul_1(Word* r, const Word* a, size_t n, Word b) {
+#ifdef KV_HAVE_ADX_KERNELS
+    if (kAdx) return submulAdx(r, a, n, b);
+#endif
     Word c = 0;
     for (size_t i = 0; i < n; ++i) {
         u128 t = (u128)a[i] * b + c;
@@ -556,20 +657,23 @@ void karatsuba(Word* r, const Word* a, size_t an, const Word* b, size_t bn, Word
     }
 }
 
-// Exact division by 3 modulo 2^(64n): works for two's complement values too.
-void divexact3(Word* r, const Word* a, size_t n) {
-    const Word inv3 = 0xAAAAAAAAAAAAAAABull;
-    Word borrow = 0;
+// Exact division modulo 2^(64n) by a d that divides 2^64 - 1, given
+// bd = (2^64 - 1) / d: two's complement values too. Each word's product
+// stands alone; only a subtract with borrow links one word to the next,
+// where a multiplicative inverse would chain two products per word.
+void divexactDbm(Word* r, const Word* a, size_t n, Word bd) {
+    Word h = 0;
     for (size_t i = 0; i < n; ++i) {
-        Word x = a[i];
-        Word s = x - borrow;
-        Word b1 = x < borrow;
-        Word q = s * inv3;
-        r[i] = q;
-        u128 p = (u128)q * 3;
-        borrow = (Word)(p >> 64) + b1;
+        const u128 p = (u128)a[i] * bd;
+        const Word p0 = (Word)p, p1 = (Word)(p >> 64);
+        const Word cy = h < p0;
+        h -= p0;
+        r[i] = h;
+        h = h - p1 - cy;
     }
 }
+
+void divexact3(Word* r, const Word* a, size_t n) { divexactDbm(r, a, n, ~Word(0) / 3); }
 
 void negate(Word* r, size_t n) {
     for (size_t i = 0; i < n; ++i) r[i] = ~r[i];
@@ -682,19 +786,6 @@ void toom3(Word* r, const Word* a, size_t an, const Word* b, size_t bn, Word* ws
     addAt(t3, 3 * k);
 }
 
-// Exact division by an odd d modulo 2^(64n), inv = 1/d mod 2^64.
-void divexactOdd(Word* r, const Word* a, size_t n, Word d, Word inv) {
-    Word borrow = 0;
-    for (size_t i = 0; i < n; ++i) {
-        Word x = a[i];
-        Word s = x - borrow;
-        Word b1 = x < borrow;
-        Word q = s * inv;
-        r[i] = q;
-        borrow = (Word)(((u128)q * d) >> 64) + b1;
-    }
-}
-
 // The values of a0 + a1 x + a2 x^2 + a3 x^3 (pieces of k words, a3 of a3n)
 // at 1, -1, 2, -2 and 8 times at 1/2, k+1 words each; the values at -1 and -2
 // as magnitudes, their signs returned in neg1 and neg2. t: 2(k+1) words.
@@ -799,7 +890,7 @@ void toom4(Word* r, const Word* a, size_t an, const Word* b, size_t bn, Word* ws
     rshift(s2, s2, L, 2);
     // c4 = (E2 - E1) / 3 (in s2), c2 = E1 - c4 (in s1)
     sub_n(s2, s2, s1, L);
-    divexactOdd(s2, s2, L, 3, 0xAAAAAAAAAAAAAAABull);
+    divexact3(s2, s2, L);
     sub_n(s1, s1, s2, L);
     Word* c2 = s1;
     Word* c4 = s2;
@@ -815,15 +906,15 @@ void toom4(Word* r, const Word* a, size_t an, const Word* b, size_t bn, Word* ws
     rshift(vh, vh, L, 1);
     // T1 = (d2 - d1) / 3 = c3 + 5 c5 (in d2); T2 = (16 d1 - O) / 3 = 4 c3 + 5 c5 (in vh)
     sub_n(d2, d2, d1, L);
-    divexactOdd(d2, d2, L, 3, 0xAAAAAAAAAAAAAAABull);
+    divexact3(d2, d2, L);
     lshift(u, d1, L, 4);
     sub_n(vh, u, vh, L);
-    divexactOdd(vh, vh, L, 3, 0xAAAAAAAAAAAAAAABull);
+    divexact3(vh, vh, L);
     // c3 = (T2 - T1) / 3 (in vh), c5 = (T1 - c3) / 5 (in d2), c1 = d1 - c3 - c5 (in d1)
     sub_n(vh, vh, d2, L);
-    divexactOdd(vh, vh, L, 3, 0xAAAAAAAAAAAAAAABull);
+    divexact3(vh, vh, L);
     sub_n(d2, d2, vh, L);
-    divexactOdd(d2, d2, L, 5, 0xCCCCCCCCCCCCCCCDull);
+    divexactDbm(d2, d2, L, ~Word(0) / 5);
     sub_n(d1, d1, vh, L);
     sub_n(d1, d1, d2, L);
     const Word* cs[5] = {d1, c2, vh, c4, d2};  // c1 .. c5

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <random>
 #include <vector>
 
@@ -104,6 +105,31 @@ TEST(FastMul, SquaresMatchGmp) {
             w::mul_ntt(r.data(), a.data(), n, a.data(), n);
             ASSERT_EQ(r, gmpMul(a, a)) << "ntt " << n;
         }
+}
+
+// The row kernels r (+|-)= a*b with their returned carry or borrow word, on
+// every length of the unrolled loops' tails; all-ones operands carry and
+// borrow through every word, a zero r borrows from the first.
+TEST(FastMul, RowKernelsMatchGmp) {
+    std::mt19937_64 rng(5);
+    using RowFn = Word (*)(Word*, const Word*, size_t, Word);
+    using GmpRowFn = mp_limb_t (*)(mp_limb_t*, const mp_limb_t*, mp_size_t, mp_limb_t);
+    const std::tuple<const char*, RowFn, GmpRowFn> kernels[] = {
+        {"mul_1", w::mul_1, [](mp_limb_t* r, const mp_limb_t* a, mp_size_t n, mp_limb_t b) { return mpn_mul_1(r, a, n, b); }},
+        {"addmul_1", w::addmul_1, [](mp_limb_t* r, const mp_limb_t* a, mp_size_t n, mp_limb_t b) { return mpn_addmul_1(r, a, n, b); }},
+        {"submul_1", w::submul_1, [](mp_limb_t* r, const mp_limb_t* a, mp_size_t n, mp_limb_t b) { return mpn_submul_1(r, a, n, b); }}};
+    for (auto& [name, ours, gmp] : kernels)
+        for (size_t n = 1; n <= 13; ++n)
+            for (int shape = 0; shape < 4; ++shape) {
+                Vec a = make(n, shape == 1 ? AllOnes : Random, rng);
+                Vec r = shape == 2 ? Vec(n, 0) : make(n, shape == 1 ? AllOnes : Random, rng);
+                const Word b = shape == 1 || shape == 2 ? ~Word(0) : rng();
+                Vec expect = r;
+                const Word want = gmp(expect.data(), a.data(), n, b);
+                const Word got = ours(r.data(), a.data(), n, b);
+                ASSERT_EQ(got, want) << name << " n=" << n << " shape=" << shape;
+                ASSERT_EQ(r, expect) << name << " n=" << n << " shape=" << shape;
+            }
 }
 
 // The square's own basecase (triangle, doubling, diagonal) at every small
