@@ -178,6 +178,10 @@ TEST(FastMul, TransformLengthEdgesMatchGmp) {
                 if (bn >= 1 && bn <= an)
                     for (Pattern p : {Random, AllOnes})
                         if (p == Random || an < 2000) checkMul(w::mul_ntt, an, bn, p, rng);
+    // each coefficient width (160, 224, 128 and 192 bits here) on two threads,
+    // odd widths in limbs splitting the result mid-word
+    for (size_t n : {size_t(20000), size_t(25000), size_t(30000), size_t(45000)})
+        checkMul(w::mul_ntt, n + 1, n - 1, Random, rng);
 }
 
 TEST(FastMul, WrappedProductIsTheProductModuloBaseToTheNMinusOne) {
