@@ -5,7 +5,8 @@
 // product is exact. Each product takes the K whose power-of-two length costs
 // least (K transforms of that length): more bits per coefficient need fewer
 // points, and the choice among five widths keeps the padding small. Products
-// modulo B^N - 1 take K = 5 (128 bits, N/2 points).
+// modulo B^N - 1 take N of the forms 2^j, 3 2^j, 5 2^j and 7 2^j words (K = 5,
+// 7, 6 and 8), whichever costs least.
 //
 // Memory: the K residue vectors and one for the second operand are the only
 // large buffers, taken per call and returned. Roots for half-lengths up to
@@ -655,12 +656,26 @@ void plain(Sink out, const Source& a, const Source& b) {
 
 } // namespace
 
-// Words of the wrapped product's length for n words: a power of two, at
-// least four (two coefficients of 128 bits).
+// Lengths of wrapped products: N words = c 2^j for the odd c below, on K
+// primes with 2N / (K - 1) points, at least two.
+namespace {
+constexpr struct {
+    size_t c;
+    int K;
+} kWrapForms[] = {{1, 5}, {3, 7}, {5, 6}, {7, 8}};
+
+bool isPow2(size_t x) { return x && !(x & (x - 1)); }
+} // namespace
+
 size_t ntt_size(size_t n) {
-    size_t N = 4;
-    while (N < n) N *= 2;
-    return N;
+    size_t best = 0, bestCost = 0;
+    for (auto f : kWrapForms) {
+        size_t N = f.c * 4;
+        while (N < n) N *= 2;
+        const size_t cost = f.K * (2 * N / (f.K - 1));
+        if (!best || cost < bestCost) best = N, bestCost = cost;
+    }
+    return best;
 }
 
 void mul_ntt(Word* r, const Word* a, size_t an, const Word* b, size_t bn) {
@@ -668,7 +683,12 @@ void mul_ntt(Word* r, const Word* a, size_t an, const Word* b, size_t bn) {
 }
 
 void mul_ntt_wrap(Word* r, const Word* a, size_t an, const Word* b, size_t bn, size_t N) {
-    product<5>(Sink(r, 2 * N), Source(a, 2 * an), Source(b, 2 * bn), N / 2, true);
+    const Sink out(r, 2 * N);
+    const Source sa(a, 2 * an), sb(b, 2 * bn);
+    if (isPow2(N)) product<5>(out, sa, sb, N / 2, true);
+    else if (N % 3 == 0) product<7>(out, sa, sb, N / 3, true);
+    else if (N % 5 == 0) product<6>(out, sa, sb, 2 * N / 5, true);
+    else product<8>(out, sa, sb, 2 * N / 7, true);
 }
 
 void mul_ntt_limbs(Limb* r, const Limb* a, size_t an, const Limb* b, size_t bn) {
