@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "floating/FloatToolkit.h"
+#include "floating/WordProduct.h"
 #include "integer/Limbs.h"
 #include "integer/MulDiv.h"
 
@@ -107,6 +108,143 @@ void SetSign(BigInteger& m, bool negative) {
 // Limbs of a scratch record with room for n, grown only, contents kept.
 Limb* Room(BigInteger& s, std::size_t n) { return GrowKeep(s, std::max<std::size_t>(n, 1)); }
 
+// ---- word paths ----
+// At the precisions of everyday use (a few dozen limbs) the operations spend
+// more on converting, copying and rounding 32-bit limbs than on arithmetic.
+// Operands up to kFastWords 64-bit words are loaded onto the stack as words,
+// worked on there, and rounded straight into the destination with exactly
+// the rounding of RoundTop.
+using Word = std::uint64_t;
+using Wide = unsigned __int128;
+constexpr std::size_t kFastWords = 32;
+
+// w[0..) = the n limbs at p as ceil(n/2) words (returned); n > 0. Plain
+// loops: for a few words memcpy's string instructions cost more to start.
+inline std::size_t LoadWords(Word* w, const Limb* p, std::size_t n) {
+    std::size_t i = 0;
+    for (; i + 1 < n; i += 2) std::memcpy(w + i / 2, p + i, sizeof(Word));
+    if (i < n) w[i / 2] = p[i];
+    return (n + 1) / 2;
+}
+
+inline Limb LimbOf(const Word* w, std::size_t i) { return static_cast<Limb>(w[i / 2] >> (32 * (i % 2))); }
+
+// result = the pw words at P (top one non-zero, or pw == 0) times 2^e, as
+// StoreRounded stores the same value given as limbs: up to precisionWords
+// limbs kept as they are, more cut to that many with the rounding of RoundTop.
+void StoreRoundedWords(BigFloat& result, const Word* P, std::size_t pw, bool negative, std::int64_t e) {
+    if (pw == 0) {
+        FloatSetZero(result);
+        return;
+    }
+    const std::size_t words = static_cast<std::size_t>(precisionWords);
+    const std::size_t n = 2 * pw - ((P[pw - 1] >> 32) == 0 ? 1 : 0);
+    std::size_t z = 0, kept;
+    Word R[kFastWords + 1];
+    const Word* src = P;
+    if (n <= words) {
+        kept = n;
+    } else {
+        // The kept bits are [s, top]; bit s - 1 decides the rounding.
+        const std::int64_t top = 64 * static_cast<std::int64_t>(pw) - 1 - std::countl_zero(P[pw - 1]);
+        const std::int64_t s = top - 32 * static_cast<std::int64_t>(words) + 1;
+        const std::size_t q = static_cast<std::size_t>(s / 64), rw = (words + 1) / 2;
+        const unsigned b = static_cast<unsigned>(s % 64);
+        for (std::size_t i = 0; i < rw; ++i) {
+            const std::size_t j = q + i;
+            Word w = j < pw ? P[j] >> b : 0;
+            if (b && j + 1 < pw) w |= P[j + 1] << (64 - b);
+            R[i] = w;
+        }
+        e += s;
+        bool power = false;
+        if ((P[(s - 1) / 64] >> ((s - 1) % 64)) & 1) {
+            std::size_t i = 0;
+            while (i < rw && ++R[i] == 0) ++i;
+            power = i == rw || (words % 2 && (R[rw - 1] >> 32));  // all ones: a power of two
+        }
+        if (power) {
+            R[0] = 1;
+            e += 32 * static_cast<std::int64_t>(words);
+            kept = 1;
+        } else {
+            // No zero low limbs, as RoundTop leaves them.
+            while (LimbOf(R, z) == 0) ++z;
+            kept = words - z;
+            e += 32 * static_cast<std::int64_t>(z);
+        }
+        src = R;
+    }
+    // Limbs z .. z + kept of src, two at a time.
+    Limb* d = DestinationLimbs(result.mantissa, kept);
+    const Word* from = src + z / 2;
+    std::size_t i = 0;
+    for (; i + 1 < kept; i += 2, ++from) {
+        const Word w = z % 2 ? (from[0] >> 32 | from[1] << 32) : from[0];
+        std::memcpy(d + i, &w, sizeof w);
+    }
+    if (i < kept) d[i] = LimbOf(src, z + i);
+    result.mantissa.size = negative ? -static_cast<std::int32_t>(kept) : static_cast<std::int32_t>(kept);
+    StoreExponent(result, e);
+}
+
+
+// True when some bit of P in [lo, hi) is zero.
+bool HasZeroBit(const Word* P, std::int64_t lo, std::int64_t hi) {
+    for (std::int64_t w = lo / 64; w <= (hi - 1) / 64; ++w) {
+        const std::int64_t from = std::max(lo, 64 * w), to = std::min(hi, 64 * w + 64);
+        const Word mask = (to - from == 64 ? ~Word{0} : ((Word{1} << (to - from)) - 1)) << (from - 64 * w);
+        if ((P[w] & mask) != mask) return true;
+    }
+    return false;
+}
+
+// FloatMul for mantissas of up to 2 kMaxWords limbs. Operands of similar
+// length multiply by unrolled columns, and only from the column where the
+// left-out products can no longer reach the rounding bit: they add less than
+// 2^(64 (first + 1) + 5), so when a bit of the partial sum between there and
+// the rounding bit is zero no carry can cross it, and the rounding is that of
+// the exact product. Otherwise (about once in 2^32) the whole product.
+void MulWords(BigFloat& result, const Limb* a, std::size_t an, const Limb* b, std::size_t bn, bool negative,
+              std::int64_t e) {
+    using wordproduct::kMaxWords;
+    Word A[kMaxWords], B[kMaxWords], P[2 * kMaxWords];
+    std::size_t aw = LoadWords(A, a, an), bw = LoadWords(B, b, bn);
+    const std::size_t n = std::max(aw, bw);
+    std::size_t pw;
+    if (2 * std::min(aw, bw) < n) {
+        if (aw >= bw) limbs::w64::mul_basecase(P, A, aw, B, bw);
+        else limbs::w64::mul_basecase(P, B, bw, A, aw);
+        pw = aw + bw;
+    } else {
+        for (; aw < n; ++aw) A[aw] = 0;
+        for (; bw < n; ++bw) B[bw] = 0;
+        const std::int64_t bits = 32 * static_cast<std::int64_t>(precisionWords);
+        auto topBit = [](const Word* w, std::size_t k) {
+            while (w[k - 1] == 0) --k;
+            return 64 * static_cast<std::int64_t>(k) - 1 - std::countl_zero(w[k - 1]);
+        };
+        // The product's top bit is at least ta + tb; keep 32 bits between
+        // the left-out part and the rounding bit.
+        const std::int64_t sMin = topBit(A, n) + topBit(B, n) - bits + 1;
+        const std::int64_t cut = (sMin - 1 - 5 - 32) / 64 - 1;
+        const std::size_t first = sMin > 64 + 38 && cut > 0 ? static_cast<std::size_t>(cut) : 0;
+        wordproduct::MulColumns(P, A, B, n, first);
+        pw = 2 * n;
+        while (P[pw - 1] == 0) --pw;
+        if (first) {
+            const std::int64_t s = 64 * static_cast<std::int64_t>(pw) - 1 - std::countl_zero(P[pw - 1]) - bits + 1;
+            if (HasZeroBit(P, 64 * static_cast<std::int64_t>(first + 1) + 5, s - 1)) {
+                for (std::size_t i = 0; i < first; ++i) P[i] = 0;  // never read: below the rounding bit
+            } else {
+                wordproduct::MulColumns(P, A, B, n, 0);
+                pw = 2 * n;
+            }
+        }
+    }
+    while (P[pw - 1] == 0) --pw;
+    StoreRoundedWords(result, P, pw, negative, e);
+}
 
 } // namespace
 
@@ -407,6 +545,13 @@ void FloatMul(BigFloat& result, const BigFloat& x, const BigFloat& y) {
         FloatSetZero(result);
         return;
     }
+    const bool negative = (x.mantissa.size < 0) != (y.mantissa.size < 0);
+    const std::int64_t e = static_cast<std::int64_t>(x.exponent) + y.exponent;
+    if (an <= 2 * wordproduct::kMaxWords && bn <= 2 * wordproduct::kMaxWords &&
+        precisionWords <= static_cast<std::int32_t>(2 * kFastWords)) {
+        MulWords(result, x.mantissa.limbs, an, y.mantissa.limbs, bn, negative, e);
+        return;
+    }
     static ScratchInteger prod;
     Limb local[kStackLimbs];
     Limb* r = an + bn <= kStackLimbs ? local : Room(prod, an + bn);
@@ -418,8 +563,7 @@ void FloatMul(BigFloat& result, const BigFloat& x, const BigFloat& y) {
         limbs::mul(r, y.mantissa.limbs, bn, x.mantissa.limbs, an);
     std::size_t n = an + bn;
     while (r[n - 1] == 0) --n;  // the product of non-zero values is non-zero
-    const bool negative = (x.mantissa.size < 0) != (y.mantissa.size < 0);
-    StoreRounded(result, r, n, negative, static_cast<std::int64_t>(x.exponent) + y.exponent);
+    StoreRounded(result, r, n, negative, e);
 }
 
 namespace {
