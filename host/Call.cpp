@@ -203,29 +203,20 @@ void finishCall(Rt& rt, const MethodInfo& m, CallResult& out, ObjectHeader* save
     }
 }
 
-// Who owns an object a binding returned: one it made during this call (past
-// the mark) is adopted, the caller's own (the receiver, an argument) retained.
-// A fresh result is nearly always the last object made.
-template <class Rt> ObjRef adoptObject(Rt& rt, void* p, std::size_t objectMark) {
-    auto* o = static_cast<ObjectHeader*>(p);
+// Who owns an object or string a binding returned: one it made during this
+// call (past the mark in `made`) is adopted, the caller's own (the receiver,
+// an argument) retained. A fresh result is nearly always the last one made.
+template <class Ref, class T> Ref adopt(std::vector<T*>& made, void* p, std::size_t mark) {
+    auto* o = static_cast<T*>(p);
     if (!o) return {};
-    if (rt.created.size() > objectMark && rt.created.back() == o) {
-        rt.created.pop_back();
-        return ObjRef(o);
+    if (made.size() > mark && made.back() == o) {
+        made.pop_back();
+        return Ref(o);
     }
-    auto it = std::find(rt.created.begin() + objectMark, rt.created.end(), o);
-    if (it == rt.created.end()) return ObjRef::retain(o);
+    auto it = std::find(made.begin() + mark, made.end(), o);
+    if (it == made.end()) return Ref::retain(o);
     *it = nullptr;
-    return ObjRef(o);
-}
-
-template <class Rt> StrRef adoptString(Rt& rt, void* p, std::size_t stringMark) {
-    auto* s = static_cast<StringObject*>(p);
-    if (!s) return {};
-    auto it = std::find(rt.createdStrings.begin() + stringMark, rt.createdStrings.end(), s);
-    if (it == rt.createdStrings.end()) return StrRef::retain(s);
-    *it = nullptr;
-    return StrRef(s);
+    return Ref(o);
 }
 
 // The objects shape (see Prepared::objects). False, with nothing called, when
@@ -264,7 +255,7 @@ inline bool callObjects(Rt& rt, const MethodInfo& m, const Plan& plan, ObjectHea
         }
     }
     CallResult out;
-    out.value = Value::object(adoptObject(rt, back, objectMark));
+    out.value = Value::object(adopt<ObjRef>(rt.created, back, objectMark));
     finishCall(rt, m, out, savedPending, objectMark, stringMark);
     result = std::move(out.value.obj);
     exception = std::move(out.exception);
@@ -384,9 +375,9 @@ CallResult Runtime::call(const MethodInfo& m, ObjectHeader* receiver, Value* con
             const TypeKind rk = m.sig.result.kind;
             out.value.kind = rk;
             if (rk == TypeKind::Object) {
-                out.value.obj = adoptObject(rt, result.p, objectMark);
+                out.value.obj = adopt<ObjRef>(rt.created, result.p, objectMark);
             } else if (rk == TypeKind::String) {
-                out.value.str = adoptString(rt, result.p, stringMark);
+                out.value.str = adopt<StrRef>(rt.createdStrings, result.p, stringMark);
             } else if (rk != TypeKind::Void) {
                 out.value = fromSlot(result, rk, true);
             }
@@ -504,8 +495,8 @@ CallResult Runtime::callGeneral(const MethodInfo& m, ObjectHeader* receiver, Val
 
     // Who owns what came back: new objects and strings are adopted, the
     // caller's own are retained.
-    auto adoptObject = [&](void* p) { return host::adoptObject(rt, p, objectMark); };
-    auto adoptString = [&](void* p) { return host::adoptString(rt, p, stringMark); };
+    auto adoptObject = [&](void* p) { return adopt<ObjRef>(rt.created, p, objectMark); };
+    auto adoptString = [&](void* p) { return adopt<StrRef>(rt.createdStrings, p, stringMark); };
 
     const TypeKind rk = m.sig.result.kind;
     if (prep.twoObject) out.value = Value::object(std::move(dest));

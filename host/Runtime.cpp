@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
@@ -9,6 +8,7 @@
 #include <unistd.h>
 #include <utility>
 
+#include "host/AsciiCase.h"
 #include "host/RuntimeImpl.h"
 
 namespace host {
@@ -16,13 +16,6 @@ namespace host {
 Runtime::Impl* gCurrent = nullptr;
 
 namespace {
-
-// ASCII case, as the C locale's tolower; inline, for the declarations read at start.
-bool equalNoCase(std::string_view a, std::string_view b) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
-}
 
 const std::uintptr_t* words(const void* record) { return static_cast<const std::uintptr_t*>(record); }
 
