@@ -104,6 +104,11 @@ TEST(FastMul, SquaresMatchGmp) {
             ASSERT_EQ(r, gmpMul(a, a)) << n;
             w::mul_ntt(r.data(), a.data(), n, a.data(), n);
             ASSERT_EQ(r, gmpMul(a, a)) << "ntt " << n;
+            for (auto method : {w::sqr_karatsuba, w::sqr_toom3, w::sqr_toom4}) {
+                std::fill(r.begin(), r.end(), Word(0x5555));
+                method(r.data(), a.data(), n);
+                ASSERT_EQ(r, gmpMul(a, a)) << "one square method alone, " << n;
+            }
         }
 }
 
