@@ -115,8 +115,10 @@ Word sqrtRem(Word* s, Word* a, size_t m, Word* tp) {
 // qp gets nn - dn words and the top word is returned.
 Word approxQuotient(Word* qp, Word* np, size_t nn, const Word* dp, size_t dn) {
     size_t qn = nn - dn;
-    if (qn < kApproxQuotientWords || dn < 2) return divqr(qp, np, nn, dp, dn);
     size_t k = qn / 2;
+    // from the transform's sizes the exact quotient by Newton, its products
+    // taken modulo B^M - 1, is cheaper than the exact top half's full product
+    if (qn < kApproxQuotientWords || dn < 2 || k >= w64::kNttThreshold) return divqr(qp, np, nn, dp, dn);
     Word qh = divqr(qp + k, np + k, nn - k, dp, dn);
     // np[0..k+dn) is left, its top dn words below dp; k + 2 words of the
     // divisor keep the truncation error under one unit

@@ -171,6 +171,20 @@ TEST(FastMul, TransformSizesAndVeryUnbalanced) {
     ASSERT_EQ(r, gmpMul(a, a));
 }
 
+TEST(FastMul, TransformLengthEdgesMatchGmp) {
+    // operand lengths whose products fill a transform length exactly, miss it
+    // by a word or spill a word past it, with odd and even lengths (a
+    // coefficient holds several words); the last size runs on two threads
+    std::mt19937_64 rng(21);
+    for (size_t t : {size_t(2), size_t(3), size_t(16), size_t(96), size_t(128), size_t(1024), size_t(1536),
+                     size_t(3) << 11, size_t(1) << 14})
+        for (size_t an : {t - 1, t, t + 1})
+            for (size_t bn : {an, an - 1, an / 3 + 1, size_t(1)})
+                if (bn >= 1 && bn <= an)
+                    for (Pattern p : {Random, AllOnes})
+                        if (p == Random || an < 2000) checkMul(w::mul_ntt, an, bn, p, rng);
+}
+
 TEST(FastMul, WrappedProductIsTheProductModuloBaseToTheNMinusOne) {
     std::mt19937_64 rng(14);
     // 2^17 has a level above the cached roots and runs on two threads
@@ -492,7 +506,9 @@ TEST(FastRoots, SquareAndNthRootsMatchGmp) {
         }
     // perfect squares and their neighbours, where the last correction decides;
     // from a root of 2 kDivNewtonThreshold words its top step divides by Newton
-    for (size_t n : {size_t(3), size_t(9), size_t(40), size_t(1000), 4 * kv::limbs::w64::kDivNewtonThreshold + 5}) {
+    // and from roots of 8 kNttThreshold limbs the top step's quotient is exact again
+    for (size_t n : {size_t(3), size_t(9), size_t(40), size_t(1000), 4 * kv::limbs::w64::kDivNewtonThreshold + 5,
+                     8 * kv::limbs::w64::kNttThreshold + 3}) {
         Mpz r(randomLimbs(n, Random, rng)), sq;
         mpz_mul(sq.v, r.v, r.v);
         for (int delta : {-1, 0, 1}) {
