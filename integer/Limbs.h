@@ -111,6 +111,10 @@ void mul_karatsuba(Word* r, const Word* a, size_t an, const Word* b, size_t bn);
 void mul_toom3(Word* r, const Word* a, size_t an, const Word* b, size_t bn);
 void mul_toom4(Word* r, const Word* a, size_t an, const Word* b, size_t bn);
 void mul_ntt(Word* r, const Word* a, size_t an, const Word* b, size_t bn);  // a == b squares
+// One level of each square method (below it the usual dispatch): r has 2n words.
+void sqr_karatsuba(Word* r, const Word* a, size_t n);
+void sqr_toom3(Word* r, const Word* a, size_t n);
+void sqr_toom4(Word* r, const Word* a, size_t n);
 // r = a*b mod (B^N - 1) for N = ntt_size(N) >= an, bn; r has N words.
 size_t ntt_size(size_t n);  // the transform length used for n coefficients
 void mul_ntt_wrap(Word* r, const Word* a, size_t an, const Word* b, size_t bn, size_t N);

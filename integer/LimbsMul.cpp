@@ -1021,6 +1021,24 @@ void mul_toom4(Word* r, const Word* a, size_t an, const Word* b, size_t bn) {
     else mulRec(r, a, an, b, bn, s.p);
 }
 
+void sqr_karatsuba(Word* r, const Word* a, size_t n) {
+    Scratch s(n);
+    if (n >= 2) karatsuba(r, a, n, a, n, s.p, true);
+    else sqrRec(r, a, n, s.p);
+}
+
+void sqr_toom3(Word* r, const Word* a, size_t n) {
+    Scratch s(n);
+    if (n > 2 * ((n + 2) / 3)) toom3(r, a, n, a, n, s.p, true);
+    else sqrRec(r, a, n, s.p);
+}
+
+void sqr_toom4(Word* r, const Word* a, size_t n) {
+    Scratch s(n);
+    if (n >= 16 && n > 3 * ((n + 3) / 4)) toom4(r, a, n, a, n, s.p, true);
+    else sqrRec(r, a, n, s.p);
+}
+
 void mul(Word* r, const Word* a, size_t an, const Word* b, size_t bn) {
     if (bn < kKaratsubaThreshold) {
         mul_basecase(r, a, an, b, bn);

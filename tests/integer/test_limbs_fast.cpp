@@ -104,6 +104,11 @@ TEST(FastMul, SquaresMatchGmp) {
             ASSERT_EQ(r, gmpMul(a, a)) << n;
             w::mul_ntt(r.data(), a.data(), n, a.data(), n);
             ASSERT_EQ(r, gmpMul(a, a)) << "ntt " << n;
+            for (auto method : {w::sqr_karatsuba, w::sqr_toom3, w::sqr_toom4}) {
+                std::fill(r.begin(), r.end(), Word(0x5555));
+                method(r.data(), a.data(), n);
+                ASSERT_EQ(r, gmpMul(a, a)) << "one square method alone, " << n;
+            }
         }
 }
 
@@ -164,6 +169,20 @@ TEST(FastMul, TransformSizesAndVeryUnbalanced) {
     Vec r(2 * a.size());
     w::sqr(r.data(), a.data(), a.size());
     ASSERT_EQ(r, gmpMul(a, a));
+}
+
+TEST(FastMul, TransformLengthEdgesMatchGmp) {
+    // operand lengths whose products fill a transform length exactly, miss it
+    // by a word or spill a word past it, with odd and even lengths (a
+    // coefficient holds several words); the last size runs on two threads
+    std::mt19937_64 rng(21);
+    for (size_t t : {size_t(2), size_t(3), size_t(16), size_t(96), size_t(128), size_t(1024), size_t(1536),
+                     size_t(3) << 11, size_t(1) << 14})
+        for (size_t an : {t - 1, t, t + 1})
+            for (size_t bn : {an, an - 1, an / 3 + 1, size_t(1)})
+                if (bn >= 1 && bn <= an)
+                    for (Pattern p : {Random, AllOnes})
+                        if (p == Random || an < 2000) checkMul(w::mul_ntt, an, bn, p, rng);
 }
 
 TEST(FastMul, WrappedProductIsTheProductModuloBaseToTheNMinusOne) {
