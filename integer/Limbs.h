@@ -135,6 +135,9 @@ void divrem_newton(Word* q, Word* r, const Word* a, size_t an, const Word* d, si
 // top quotient word. dc is schoolbook below kDivDcThreshold.
 Word divqr_dc(Word* qp, Word* np, size_t nn, const Word* dp, size_t dn);
 Word divqr_newton(Word* qp, Word* np, size_t nn, const Word* dp, size_t dn);
+// As divqr_newton without the last remainder: the quotient within a few units
+// (the last block's estimate), np left undefined.
+Word divappr_newton(Word* qp, Word* np, size_t nn, const Word* dp, size_t dn);
 // For repeated division by one divisor: d normalized (top bit set, dn >= 2),
 // v = reciprocal(d) of dn+1 words; then as divrem, for any an >= dn.
 void reciprocal(Word* v, const Word* d, size_t dn);

@@ -27,6 +27,7 @@ using u128 = unsigned __int128;
 constexpr size_t kApproxRootWords = 8;
 constexpr Word kApproxRootError = 1024;
 constexpr size_t kApproxQuotientWords = 16;
+constexpr size_t kApproxNewtonWords = w64::kNttThreshold;
 
 // In place on the normalized d: quotient of np (nn words) by d (dn words).
 Word divqr(Word* qp, Word* np, size_t nn, const Word* dp, size_t dn) {
@@ -116,9 +117,10 @@ Word sqrtRem(Word* s, Word* a, size_t m, Word* tp) {
 Word approxQuotient(Word* qp, Word* np, size_t nn, const Word* dp, size_t dn) {
     size_t qn = nn - dn;
     size_t k = qn / 2;
-    // from the transform's sizes the exact quotient by Newton, its products
-    // taken modulo B^M - 1, is cheaper than the exact top half's full product
-    if (qn < kApproxQuotientWords || dn < 2 || k >= w64::kNttThreshold) return divqr(qp, np, nn, dp, dn);
+    // from the transform's sizes Newton's blocks, their products taken modulo
+    // B^M - 1, are cheaper than the exact top half's full product
+    if (k >= kApproxNewtonWords && dn >= w64::kDivNewtonThreshold) return w64::divappr_newton(qp, np, nn, dp, dn);
+    if (qn < kApproxQuotientWords || dn < 2) return divqr(qp, np, nn, dp, dn);
     Word qh = divqr(qp + k, np + k, nn - k, dp, dn);
     // np[0..k+dn) is left, its top dn words below dp; k + 2 words of the
     // divisor keep the truncation error under one unit
