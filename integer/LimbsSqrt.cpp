@@ -27,7 +27,6 @@ using u128 = unsigned __int128;
 constexpr size_t kApproxRootWords = 8;
 constexpr Word kApproxRootError = 1024;
 constexpr size_t kApproxQuotientWords = 16;
-constexpr size_t kApproxNewtonWords = w64::kNttThreshold;
 
 // In place on the normalized d: quotient of np (nn words) by d (dn words).
 Word divqr(Word* qp, Word* np, size_t nn, const Word* dp, size_t dn) {
@@ -112,14 +111,15 @@ Word sqrtRem(Word* s, Word* a, size_t m, Word* tp) {
 // of the quotient words exactly, the low half from the remainder's top words
 // by dp's top words, recursively. Each truncated level is off by at most one
 // (the dropped words move the quotient by less than one unit either way), so
-// the quotient is within the number of levels of the true one. np clobbered;
+// the quotient is within the number of levels, plus the few units of Newton's
+// estimate where that ends the recursion, of the true one. np clobbered;
 // qp gets nn - dn words and the top word is returned.
 Word approxQuotient(Word* qp, Word* np, size_t nn, const Word* dp, size_t dn) {
     size_t qn = nn - dn;
     size_t k = qn / 2;
-    // from the transform's sizes Newton's blocks, their products taken modulo
-    // B^M - 1, are cheaper than the exact top half's full product
-    if (k >= kApproxNewtonWords && dn >= w64::kDivNewtonThreshold) return w64::divappr_newton(qp, np, nn, dp, dn);
+    // where division goes by Newton, its blocks (products modulo B^M - 1 from
+    // the transform's sizes) beat an exact top half and its full product
+    if (dn >= w64::kDivNewtonThreshold) return w64::divappr_newton(qp, np, nn, dp, dn);
     if (qn < kApproxQuotientWords || dn < 2) return divqr(qp, np, nn, dp, dn);
     Word qh = divqr(qp + k, np + k, nn - k, dp, dn);
     // np[0..k+dn) is left, its top dn words below dp; k + 2 words of the
