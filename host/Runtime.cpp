@@ -51,10 +51,22 @@ inline void zeroRecord(char* p, std::size_t n) {
     }
 }
 
-// A block with zero instance data; the caller writes the whole header.
-void* allocateObject(std::size_t bytes) {
+// A new block, zeroed; out of the way of the reuse path, which stays free of
+// calls and saved registers.
+[[gnu::noinline]] void* allocateFresh(std::size_t bytes) {
 #ifndef KV_SANITIZE_BUILD
-    if (FreeList* f = freeListFor(bytes); f && f->head) {
+    // Rounded up so that any block on a list serves every size it stands for.
+    bytes = (bytes + kFreeListStep - 1) / kFreeListStep * kFreeListStep;
+#endif
+    void* p = std::calloc(1, bytes);
+    if (!p) std::abort();
+    return p;
+}
+
+// A block with zero instance data; the caller writes the whole header.
+inline void* allocateObject(std::size_t bytes) {
+#ifndef KV_SANITIZE_BUILD
+    if (FreeList* f = freeListFor(bytes); f && f->head) [[likely]] {
         FreeBlock* b = f->head;
         f->head = b->next;
         --f->count;
@@ -62,10 +74,19 @@ void* allocateObject(std::size_t bytes) {
                    (bytes + kFreeListStep - 1) / kFreeListStep * kFreeListStep - kDataOffset);
         return b;
     }
-    // Rounded up so that any block on a list serves every size it stands for.
-    bytes = (bytes + kFreeListStep - 1) / kFreeListStep * kFreeListStep;
 #endif
-    return std::calloc(1, bytes);
+    return allocateFresh(bytes);
+}
+
+// A new object of cls, one reference, not yet tracked as the plugin's.
+inline ObjectHeader* makeObject(Runtime::Impl& rt, const ClassInfo* cls) {
+    auto* o = static_cast<ObjectHeader*>(allocateObject(cls->dataOffset + cls->dataSize));
+    o->refs = 1;
+    o->cls = cls;
+    o->counters = rt.counters;
+    o->message = nullptr;
+    ++rt.counters->objects;
+    return o;
 }
 
 void freeObject(void* p, std::size_t bytes) {
@@ -100,7 +121,7 @@ void releaseString(StringObject* s) {
 }
 
 template <class T>
-bool takeFrom(std::vector<T*>& list, T* p) {
+bool takeFrom(MadeList<T>& list, T* p) {
     auto it = std::find(list.begin(), list.end(), p);
     if (it == list.end()) return false;
     *it = nullptr;  // the slot stays: calls keep marks into these lists
@@ -155,9 +176,14 @@ void hostRegisterMethod(void* record) {
 
 double hostVersion() { return gCurrent->version; }
 
+// Every result object comes through here: the reuse path is inline.
 void* hostNewInstance(const char* className) {
-    const ClassInfo* c = className ? gCurrent->classByName(className) : nullptr;
-    return c ? gCurrent->newObject(c) : nullptr;
+    Runtime::Impl& rt = *gCurrent;
+    const ClassInfo* c = className ? rt.classByName(className) : nullptr;
+    if (!c) return nullptr;
+    ObjectHeader* o = makeObject(rt, c);
+    rt.created.push(o);
+    return o;
 }
 
 void hostRaise(void* exception) {
@@ -250,16 +276,11 @@ const ClassInfo* Runtime::Impl::classByNameSlow(const char* name, NameCacheEntry
 }
 
 ObjectHeader* Runtime::Impl::newObject(const ClassInfo* cls) {
-    auto* o = static_cast<ObjectHeader*>(allocateObject(cls->dataOffset + cls->dataSize));
-    if (!o) std::abort();
-    o->refs = 1;
-    o->cls = cls;
-    o->counters = counters;
-    o->message = nullptr;
-    ++counters->objects;
-    if (gCurrent == this) created.push_back(o);
+    ObjectHeader* o = makeObject(*this, cls);
+    if (gCurrent == this) created.push(o);
     return o;
 }
+
 
 StringObject* Runtime::Impl::newString(const char* text, std::size_t n) {
     auto* s = static_cast<StringObject*>(std::calloc(1, sizeof(StringObject)));
@@ -271,7 +292,7 @@ StringObject* Runtime::Impl::newString(const char* text, std::size_t n) {
     s->length = static_cast<std::uint32_t>(n);
     s->counters = counters;
     ++counters->strings;
-    if (gCurrent == this) createdStrings.push_back(s);
+    if (gCurrent == this) createdStrings.push(s);
     return s;
 }
 
@@ -311,8 +332,10 @@ bool Runtime::load(const std::string& pluginPath, std::string& error) {
         CurrentGuard guard(impl_.get());
         entry(resolve);
     }
-    for (ObjectHeader* o : std::exchange(impl_->created, {})) releaseObject(o);
-    for (StringObject* s : std::exchange(impl_->createdStrings, {})) releaseString(s);
+    for (ObjectHeader* o : impl_->created) releaseObject(o);
+    impl_->created.truncate(0);
+    for (StringObject* s : impl_->createdStrings) releaseString(s);
+    impl_->createdStrings.truncate(0);
     releaseObject(std::exchange(impl_->pending, nullptr));
     // Class methods may name classes registered after their own, so the
     // declarations are read once everything is in.
