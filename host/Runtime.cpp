@@ -21,66 +21,70 @@ const std::uintptr_t* words(const void* record) { return static_cast<const std::
 
 // Blocks of freed objects kept for reuse, one list per 16-byte size step:
 // an arithmetic loop makes and drops an object of the same size per call.
+// A class finds its list through ClassInfo::spares, set at its first use.
 // Sanitized builds allocate afresh every time so use after release is caught.
-#ifndef KV_SANITIZE_BUILD
 struct FreeBlock {
     FreeBlock* next;
 };
 struct FreeList {
     FreeBlock* head = nullptr;
     unsigned count = 0;
+    unsigned zeroBytes = 0;  // of a reused block: all but the header
 };
 constexpr std::size_t kFreeListStep = 16, kFreeListSizes = 16, kFreeListDepth = 64;
+#ifndef KV_SANITIZE_BUILD
 FreeList gFreeLists[kFreeListSizes];
-
-FreeList* freeListFor(std::size_t bytes) {
-    std::size_t i = (bytes + kFreeListStep - 1) / kFreeListStep;
-    return i < kFreeListSizes ? &gFreeLists[i] : nullptr;
-}
 #endif
+// Larger objects, and all of them in sanitized builds: never a block to reuse,
+// always full.
+FreeList gNoFreeList{nullptr, kFreeListDepth, 0};
 
-// Zeroes n bytes, a multiple of 16: the usual record sizes without a call.
-inline void zeroRecord(char* p, std::size_t n) {
-    switch (n) {
-    case 0: return;
-    case 16: std::memset(p, 0, 16); return;
-    case 32: std::memset(p, 0, 32); return;
-    case 48: std::memset(p, 0, 48); return;
-    case 64: std::memset(p, 0, 64); return;
-    default: std::memset(p, 0, n); return;
+std::size_t blockBytes(const ClassInfo* cls) {
+    return (cls->dataOffset + cls->dataSize + kFreeListStep - 1) / kFreeListStep * kFreeListStep;
+}
+
+[[gnu::noinline]] FreeList* findFreeList(const ClassInfo* cls) {
+    FreeList* f = &gNoFreeList;
+#ifndef KV_SANITIZE_BUILD
+    if (std::size_t i = blockBytes(cls) / kFreeListStep; i < kFreeListSizes) {
+        f = &gFreeLists[i];
+        f->zeroBytes = static_cast<unsigned>(i * kFreeListStep - kDataOffset);
     }
+#endif
+    cls->spares = f;
+    return f;
+}
+
+inline FreeList* freeListOf(const ClassInfo* cls) {
+    auto* f = static_cast<FreeList*>(cls->spares);
+    return f ? f : findFreeList(cls);
 }
 
 // A new block, zeroed; out of the way of the reuse path, which stays free of
 // calls and saved registers.
-[[gnu::noinline]] void* allocateFresh(std::size_t bytes) {
-#ifndef KV_SANITIZE_BUILD
-    // Rounded up so that any block on a list serves every size it stands for.
-    bytes = (bytes + kFreeListStep - 1) / kFreeListStep * kFreeListStep;
-#endif
-    void* p = std::calloc(1, bytes);
+[[gnu::noinline]] void* allocateFresh(const ClassInfo* cls) {
+    void* p = std::calloc(1, blockBytes(cls));
     if (!p) std::abort();
     return p;
 }
 
-// A block with zero instance data; the caller writes the whole header.
-inline void* allocateObject(std::size_t bytes) {
-#ifndef KV_SANITIZE_BUILD
-    if (FreeList* f = freeListFor(bytes); f && f->head) [[likely]] {
-        FreeBlock* b = f->head;
-        f->head = b->next;
-        --f->count;
-        zeroRecord(reinterpret_cast<char*>(b) + kDataOffset,
-                   (bytes + kFreeListStep - 1) / kFreeListStep * kFreeListStep - kDataOffset);
-        return b;
-    }
-#endif
-    return allocateFresh(bytes);
+// A block for an object of cls with zero instance data; the caller writes the
+// whole header.
+inline void* allocateObject(const ClassInfo* cls) {
+    FreeList* f = freeListOf(cls);
+    FreeBlock* b = f->head;
+    if (!b) return allocateFresh(cls);
+    f->head = b->next;
+    --f->count;
+    char* data = reinterpret_cast<char*>(b) + kDataOffset;
+    if (f->zeroBytes == 16) std::memset(data, 0, 16);  // the usual record: two words
+    else std::memset(data, 0, f->zeroBytes);
+    return b;
 }
 
 // A new object of cls, one reference, not yet tracked as the plugin's.
 inline ObjectHeader* makeObject(Runtime::Impl& rt, const ClassInfo* cls) {
-    auto* o = static_cast<ObjectHeader*>(allocateObject(cls->dataOffset + cls->dataSize));
+    auto* o = static_cast<ObjectHeader*>(allocateObject(cls));
     o->refs = 1;
     o->cls = cls;
     o->counters = rt.counters;
@@ -89,28 +93,21 @@ inline ObjectHeader* makeObject(Runtime::Impl& rt, const ClassInfo* cls) {
     return o;
 }
 
-void freeObject(void* p, std::size_t bytes) {
-#ifndef KV_SANITIZE_BUILD
-    if (FreeList* f = freeListFor(bytes); f && f->count < kFreeListDepth) {
-        auto* b = static_cast<FreeBlock*>(p);
-        b->next = f->head;
-        f->head = b;
-        ++f->count;
-        return;
-    }
-#else
-    (void)bytes;
-#endif
-    std::free(p);
-}
-
 void releaseObject(ObjectHeader* o) {
     if (!o || --o->refs) return;
     const ClassInfo* cls = o->cls;
     if (cls->destructor) cls->destructor(reinterpret_cast<char*>(o) + cls->dataOffset);
     if (o->message) std::free(o->message);
     --o->counters->objects;
-    freeObject(o, cls->dataOffset + cls->dataSize);
+    FreeList* f = freeListOf(cls);
+    if (f->count < kFreeListDepth) {
+        auto* b = reinterpret_cast<FreeBlock*>(o);
+        b->next = f->head;
+        f->head = b;
+        ++f->count;
+        return;
+    }
+    std::free(o);
 }
 
 void releaseString(StringObject* s) {
