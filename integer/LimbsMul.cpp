@@ -452,18 +452,45 @@ Word submul_1(Word* r, const Word* a, size_t n, Word b) {
     return c;
 }
 
-Word lshift(Word* r, const Word* a, size_t n, unsigned cnt) {
+namespace {
+inline Word lshiftBody(Word* r, const Word* a, size_t n, unsigned cnt) {
     Word out = a[n - 1] >> (64 - cnt);
     for (size_t i = n - 1; i > 0; --i) r[i] = (a[i] << cnt) | (a[i - 1] >> (64 - cnt));
     r[0] = a[0] << cnt;
     return out;
 }
 
-Word rshift(Word* r, const Word* a, size_t n, unsigned cnt) {
+inline Word rshiftBody(Word* r, const Word* a, size_t n, unsigned cnt) {
     Word out = a[0] << (64 - cnt);
     for (size_t i = 0; i + 1 < n; ++i) r[i] = (a[i] >> cnt) | (a[i + 1] << (64 - cnt));
     r[n - 1] = a[n - 1] >> cnt;
     return out;
+}
+} // namespace
+
+#ifdef KV_HAVE_ADX_KERNELS
+// Shifts by a variable count: baseline x86-64 shifts by cl in three micro-ops,
+// shlx/shrx in one, and most calls shift in place, where nothing vectorizes.
+__attribute__((target("bmi2"))) static Word lshiftBmi2(Word* r, const Word* a, size_t n, unsigned cnt) {
+    return lshiftBody(r, a, n, cnt);
+}
+__attribute__((target("bmi2"))) static Word rshiftBmi2(Word* r, const Word* a, size_t n, unsigned cnt) {
+    return rshiftBody(r, a, n, cnt);
+}
+#endif
+
+Word lshift(Word* r, const Word* a, size_t n, unsigned cnt) {
+#ifdef KV_HAVE_ADX_KERNELS
+    if (kAdx) return lshiftBmi2(r, a, n, cnt);
+#endif
+    return lshiftBody(r, a, n, cnt);
+}
+
+Word rshift(Word* r, const Word* a, size_t n, unsigned cnt) {
+#ifdef KV_HAVE_ADX_KERNELS
+    if (kAdx) return rshiftBmi2(r, a, n, cnt);
+#endif
+    return rshiftBody(r, a, n, cnt);
 }
 
 Word divrem_1(Word* q, const Word* a, size_t n, Word d) {
@@ -661,7 +688,33 @@ void karatsuba(Word* r, const Word* a, size_t an, const Word* b, size_t bn, Word
 // bd = (2^64 - 1) / d: two's complement values too. Each word's product
 // stands alone; only a subtract with borrow links one word to the next,
 // where a multiplicative inverse would chain two products per word.
+#ifdef KV_HAVE_ADX_KERNELS
+__attribute__((target("bmi2"))) static void divexactDbmBmi2(Word* r, const Word* a, size_t n, Word bd) {
+    Word h;
+    __asm__ volatile(
+        "xor %k[h], %k[h]\n\t"
+        "1:\n\t"
+        "mulx (%[a]), %%r8, %%r9\n\t"
+        "sub %%r8, %[h]\n\t"
+        "mov %[h], (%[r])\n\t"
+        "sbb %%r9, %[h]\n\t"
+        "lea 8(%[a]), %[a]\n\t"
+        "lea 8(%[r]), %[r]\n\t"
+        "dec %[n]\n\t"
+        "jnz 1b\n\t"
+        : [h] "=&r"(h), [a] "+r"(a), [r] "+r"(r), [n] "+r"(n)
+        : "d"(bd)
+        : "r8", "r9", "cc", "memory");
+}
+#endif
+
 void divexactDbm(Word* r, const Word* a, size_t n, Word bd) {
+#ifdef KV_HAVE_ADX_KERNELS
+    if (kAdx && n) {
+        divexactDbmBmi2(r, a, n, bd);
+        return;
+    }
+#endif
     Word h = 0;
     for (size_t i = 0; i < n; ++i) {
         const u128 p = (u128)a[i] * bd;
@@ -1019,6 +1072,24 @@ void mul_toom4(Word* r, const Word* a, size_t an, const Word* b, size_t bn) {
     Scratch s(an);
     if (an >= 16 && bn > 3 * ((an + 3) / 4)) toom4(r, a, an, b, bn, s.p, false);
     else mulRec(r, a, an, b, bn, s.p);
+}
+
+void sqr_karatsuba(Word* r, const Word* a, size_t n) {
+    Scratch s(n);
+    if (n >= 2) karatsuba(r, a, n, a, n, s.p, true);
+    else sqrRec(r, a, n, s.p);
+}
+
+void sqr_toom3(Word* r, const Word* a, size_t n) {
+    Scratch s(n);
+    if (n > 2 * ((n + 2) / 3)) toom3(r, a, n, a, n, s.p, true);
+    else sqrRec(r, a, n, s.p);
+}
+
+void sqr_toom4(Word* r, const Word* a, size_t n) {
+    Scratch s(n);
+    if (n >= 16 && n > 3 * ((n + 3) / 4)) toom4(r, a, n, a, n, s.p, true);
+    else sqrRec(r, a, n, s.p);
 }
 
 void mul(Word* r, const Word* a, size_t an, const Word* b, size_t bn) {

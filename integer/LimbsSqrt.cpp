@@ -111,14 +111,16 @@ Word sqrtRem(Word* s, Word* a, size_t m, Word* tp) {
 // of the quotient words exactly, the low half from the remainder's top words
 // by dp's top words, recursively. Each truncated level is off by at most one
 // (the dropped words move the quotient by less than one unit either way), so
-// the quotient is within the number of levels of the true one. np clobbered;
+// the quotient is within the number of levels, plus the few units of Newton's
+// estimate where that ends the recursion, of the true one. np clobbered;
 // qp gets nn - dn words and the top word is returned.
 Word approxQuotient(Word* qp, Word* np, size_t nn, const Word* dp, size_t dn) {
     size_t qn = nn - dn;
     size_t k = qn / 2;
-    // from the transform's sizes the exact quotient by Newton, its products
-    // taken modulo B^M - 1, is cheaper than the exact top half's full product
-    if (qn < kApproxQuotientWords || dn < 2 || k >= w64::kNttThreshold) return divqr(qp, np, nn, dp, dn);
+    // where division goes by Newton, its blocks (products modulo B^M - 1 from
+    // the transform's sizes) beat an exact top half and its full product
+    if (dn >= w64::kDivNewtonThreshold) return w64::divappr_newton(qp, np, nn, dp, dn);
+    if (qn < kApproxQuotientWords || dn < 2) return divqr(qp, np, nn, dp, dn);
     Word qh = divqr(qp + k, np + k, nn - k, dp, dn);
     // np[0..k+dn) is left, its top dn words below dp; k + 2 words of the
     // divisor keep the truncation error under one unit

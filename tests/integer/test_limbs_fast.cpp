@@ -105,6 +105,11 @@ TEST(FastMul, SquaresMatchGmp) {
             ASSERT_EQ(r, gmpMul(a, a)) << n;
             w::mul_ntt(r.data(), a.data(), n, a.data(), n);
             ASSERT_EQ(r, gmpMul(a, a)) << "ntt " << n;
+            for (auto method : {w::sqr_karatsuba, w::sqr_toom3, w::sqr_toom4}) {
+                std::fill(r.begin(), r.end(), Word(0x5555));
+                method(r.data(), a.data(), n);
+                ASSERT_EQ(r, gmpMul(a, a)) << "one square method alone, " << n;
+            }
         }
 }
 
@@ -343,6 +348,28 @@ TEST(FastDiv, ReciprocalIsWithinAFewUnits) {
             EXPECT_TRUE(std::all_of(diff.begin() + 1, diff.end(), [](Word x) { return x == 0; }) && diff[0] <= 4)
                 << "n=" << n << " kind " << kind << " off by " << diff[0];
         }
+}
+
+TEST(FastDiv, QuotientEstimateIsWithinAFewUnits) {
+    // Newton's division without its last remainder: one block or several,
+    // the short quotient, and products modulo B^M - 1
+    std::mt19937_64 rng(10);
+    const size_t wrapped = 2 * w::kNttThreshold + 5;
+    for (size_t dn : {size_t(4), size_t(191), size_t(1500), wrapped})
+        for (size_t qn : {size_t(1), dn / 2, dn, 2 * dn + 1})
+            for (int kind = 0; kind < 4; ++kind) {
+                if (dn == wrapped && (qn > dn || kind % 2)) continue;
+                Vec d = hardDivisor(dn, kind, rng);
+                d[dn - 1] |= Word(1) << 63;
+                Vec a = make(dn + qn, kind == 2 ? AllOnes : Random, rng), q(qn + 1), eq(qn + 1), er(dn);
+                mpn_tdiv_qr(eq.data(), er.data(), 0, a.data(), a.size(), d.data(), dn);
+                q[qn] = w::divappr_newton(q.data(), a.data(), a.size(), d.data(), dn);
+                Vec diff(qn + 1);
+                if (mpn_cmp(q.data(), eq.data(), qn + 1) >= 0) mpn_sub_n(diff.data(), q.data(), eq.data(), qn + 1);
+                else mpn_sub_n(diff.data(), eq.data(), q.data(), qn + 1);
+                EXPECT_TRUE(std::all_of(diff.begin() + 1, diff.end(), [](Word x) { return x == 0; }) && diff[0] <= 4)
+                    << "dn=" << dn << " qn=" << qn << " kind " << kind << " off by " << diff[0];
+            }
 }
 
 TEST(FastDiv, QuotientWordsAllOnes) {
