@@ -449,22 +449,24 @@ void both(bool two, F&& f) {
 // Residues of the operand reduced below 2p: x < 2^64 < 6p.
 inline Word reduce(Word x, Word p) { return csub(csub(x, 2 * p), 2 * p); }
 
-// Coefficient i (limbs [iL, iL + L)) modulo p, below 2p: Horner's rule on its
-// 64-bit pieces from the top, times 2^64 by one Montgomery product with
-// 2^128 mod p.
+// Coefficient i (limbs [iL, iL + L)) modulo p, below 2p. Inside the operand:
+// its 64-bit pieces (the last one 32 bits for odd L) times pow[t] =
+// 2^(64(t+1)) mod p, summed in 128 bits (below 2^128 even with the
+// reduction's own term, as p < 2^62 - 2^36) and reduced once by Montgomery's
+// step, which leaves less than 2^64 < 6p. At the end Horner's rule on the pieces
+// from the top, times 2^64 by a Montgomery product with 2^128 mod p.
 template <size_t L>
-inline Word coefficient(const Source& s, size_t i, const Prime& m) {
+inline Word coefficient(const Source& s, size_t i, const Prime& m, const Word* pow) {
     const size_t j = i * L;
     size_t t = L;
     Word r = 0;
     if (j + L <= s.limbs) {
         const unsigned char* b = s.bytes + 4 * j;
-        if (t & 1) r = load32(b + 4 * --t);
-        while (t) {
-            t -= 2;
-            r = csub(montLazy(r, m.r2, m) + reduce(load64(b + 4 * t), m.p), 2 * m.p);
-        }
-        return r;
+        u128 sum = 0;
+        for (size_t k = 0; k < L / 2; ++k) sum += (u128)load64(b + 8 * k) * pow[k];
+        if (L & 1) sum += (u128)load32(b + 4 * (L - 1)) * pow[L / 2];
+        Word q = (Word)sum * m.pinv;
+        return reduce((Word)((sum + (u128)q * m.p) >> 64), m.p);
     }
     if (j >= s.limbs) return 0;
     if (t & 1) r = s.get32(j + --t);
@@ -483,6 +485,11 @@ void convolve(Word* x, Word* y, const Source& a, const Source& b, bool square, s
               bool threads) {
     const Prime m = makePrime(j);
     const size_t h = N / 2;
+    static_assert(L <= 7, "four pieces at most");
+    Word pow[4];
+    pow[0] = mont(m.r2, 1, m);
+    pow[1] = m.r2;
+    for (int k = 2; k < 4; ++k) pow[k] = mont(pow[k - 1], m.r2, m);
     const Word ninv = m.p - (m.p - 1) / N;
     const Word scale = (Word)((u128)m.r2 * ninv % m.p);  // undoes R^-1 twice and the factor N
     {
@@ -496,8 +503,8 @@ void convolve(Word* x, Word* y, const Source& a, const Source& b, bool square, s
                     Word* v = op ? y : x;
                     const Source& src = op ? b : a;
                     for (size_t i = b0; i < b1; ++i) {
-                        v[i] = coefficient<L>(src, i, m);
-                        v[i + h] = coefficient<L>(src, i + h, m);
+                        v[i] = coefficient<L>(src, i, m, pow);
+                        v[i + h] = coefficient<L>(src, i + h, m, pow);
                     }
                     level<true>(v, top, b0, b1, m);
                 }
