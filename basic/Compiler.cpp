@@ -7,6 +7,7 @@
 #include "basic/Builtins.h"
 #include "basic/Nodes.h"
 #include "basic/Parser.h"
+#include "host/AsciiCase.h"
 
 namespace basic {
 
@@ -311,7 +312,7 @@ private:
 
     // ", did you mean ...?" with the nearest of the known names, or nothing.
     static std::string suggest(const std::string& name, const std::vector<std::string>& known) {
-        auto low = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; };
+        using host::asciiLower;
         // Edit distance, or cap once every path is past it: most names are far
         // from the one asked for, and a program full of unknown names asks often.
         auto distance = [&](std::string_view a, std::string_view b, std::size_t cap) {
@@ -321,7 +322,7 @@ private:
                 std::size_t diag = row[0], best = row[0] = i;
                 for (std::size_t j = 1; j <= b.size(); ++j) {
                     std::size_t up = row[j];
-                    std::size_t v = diag + (low(a[i - 1]) == low(b[j - 1]) ? 0 : 1);
+                    std::size_t v = diag + (asciiLower(a[i - 1]) == asciiLower(b[j - 1]) ? 0 : 1);
                     if (up + 1 < v) v = up + 1;
                     if (row[j - 1] + 1 < v) v = row[j - 1] + 1;
                     row[j] = v;
@@ -337,11 +338,11 @@ private:
             if (a.size() == b.size()) {
                 std::size_t diff = 0, first = 0;
                 for (std::size_t i = 0; i < a.size() && diff <= 2; ++i)
-                    if (low(a[i]) != low(b[i])) {
+                    if (asciiLower(a[i]) != asciiLower(b[i])) {
                         if (!diff++) first = i;
                     }
-                if (diff == 2 && first + 1 < a.size() && low(a[first]) == low(b[first + 1]) &&
-                    low(a[first + 1]) == low(b[first]))
+                if (diff == 2 && first + 1 < a.size() && asciiLower(a[first]) == asciiLower(b[first + 1]) &&
+                    asciiLower(a[first + 1]) == asciiLower(b[first]))
                     return std::size_t{1};
             }
             return distance(a, b, cap);

@@ -57,6 +57,14 @@ public:
     [[noreturn]] void raise(std::string_view hostClass, std::string_view message = {});
 };
 
+// Where a plain variable lives, reached without a call: a global's slot, or
+// a local's index in the running frame.
+struct VarPlace {
+    Value* global = nullptr;  // else m.slots[local]
+    int local = 0;
+    Value* in(Machine& m) const { return global ? global : m.slots + local; }
+};
+
 struct Expr {
     TypeRef type;
     virtual ~Expr() = default;
@@ -65,6 +73,8 @@ struct Expr {
     // when it is not a variable.
     virtual Value* ref(Machine&) { return nullptr; }
     virtual bool isVariable() const { return false; }
+    // A global's or local's place; false for anything else (ByRef parameters included).
+    virtual bool place(VarPlace&) const { return false; }
     // Whether evaluating may run the program's own Subs and Functions (and so
     // reassign variables); conservative by default.
     virtual bool callsProgram() const { return true; }

@@ -539,10 +539,31 @@ Flow ExprStmt::exec(Machine& m) {
 }
 
 Flow Assign::exec(Machine& m) {
+    if (direct == 2) {
+        // s = s + x on globals and locals: every place known, nothing evaluated.
+        auto* call = static_cast<MethodCall*>(value.get());
+        const std::size_t n = call->args.exprs.size();
+        Value* at[kMaxPlaces];
+        for (std::size_t i = 0; i < n; ++i) at[i] = places[2 + i].in(m);
+        host::ObjectHeader* self = places[1].in(m)->obj.get();
+        if (!self) m.raise("NilObjectException", call->nilNote);
+        Value& dest = *places[0].in(m);
+        host::ObjRef e = m.rt.callInto(*call->method, self, at, n, dest.obj);
+        if (e) throw Raised{std::move(e), m.line};
+        dest.kind = TypeKind::Object;
+        return Flow::Normal;
+    }
     if (direct < 0) {
         // A plain variable's slot has no side effects to order against the call.
         auto* call = dynamic_cast<MethodCall*>(value.get());
         direct = target->isVariable() && call && call->assignsInPlace();
+        if (direct && call->args.exprs.size() + 2 <= kMaxPlaces && target->place(places[0]) &&
+            call->receiver->place(places[1])) {
+            bool all = true;
+            for (std::size_t i = 0; i < call->args.exprs.size() && all; ++i)
+                all = call->args.exprs[i]->place(places[2 + i]);
+            if (all) return direct = 2, exec(m);
+        }
     }
     if (direct) {
         static_cast<MethodCall*>(value.get())->assignTo(m, *target->ref(m));

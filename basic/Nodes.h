@@ -23,6 +23,10 @@ struct LocalVar : Expr {
     Value eval(Machine& m) override { return m.slots[slot]; }
     Value* ref(Machine& m) override { return &m.slots[slot]; }
     bool isVariable() const override { return true; }
+    bool place(VarPlace& at) const override {
+        at = {nullptr, slot};
+        return true;
+    }
     bool callsProgram() const override { return false; }
 };
 
@@ -32,6 +36,10 @@ struct GlobalVar : Expr {
     Value eval(Machine&) override { return *p; }
     Value* ref(Machine&) override { return p; }
     bool isVariable() const override { return true; }
+    bool place(VarPlace& at) const override {
+        at = {p, 0};
+        return true;
+    }
     bool callsProgram() const override { return false; }
 };
 
@@ -338,8 +346,12 @@ struct ExprStmt : Stmt {
 struct Assign : Stmt {
     ExprP target, value;
     // A variable set from a method call on variables (s = s + x): the call
-    // writes its result into the variable. -1 until first run.
+    // writes its result into the variable. -1 until first run; 2 when the
+    // variables are globals or locals, their places kept in `places`
+    // (the target, the receiver, then the arguments).
     std::int8_t direct = -1;
+    static constexpr std::size_t kMaxPlaces = 6;
+    VarPlace places[kMaxPlaces];
     Flow exec(Machine& m) override;
 };
 

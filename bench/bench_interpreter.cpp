@@ -5,7 +5,8 @@
 //   core         kv::AddSigned into a fresh record each time (the binding also
 //                computes into a fresh object);
 //   host call    the Operator_Add binding called through the stand-in host,
-//                as the interpreter calls it (libffi, object creation and release);
+//                as the interpreter calls it (Runtime::callInto: object creation,
+//                the result stored into s, the old value released);
 //   kvbasic      a BASIC loop doing it, run by the interpreter.
 // host call - core is the host's and the binding's share, kvbasic - host call
 // the interpreter's own (statement, variable reads and writes, argument list,
@@ -96,12 +97,19 @@ double hostCallSeconds(host::Runtime& rt, const std::string& digits, long iterat
     host::ObjRef x = rt.newObject(bi), s = rt.newObject(bi);
     std::vector<host::Value> args{host::Value::string(rt.newString(digits))};
     rt.call(*ctor, x, args);
-    return timed([&] {
-        for (long i = 0; i < iterations; ++i) {
-            args.assign(1, host::Value::object(x));
-            s = rt.call(*add, s, args).value.obj;
-        }
+    // As the interpreter calls it for s = s + x: the argument where it is,
+    // the result straight into s.
+    host::Value xv = host::Value::object(x);
+    host::Value* at[] = {&xv};
+    bool raised = false;
+    double secs = timed([&] {
+        for (long i = 0; i < iterations; ++i) raised |= static_cast<bool>(rt.callInto(*add, s.get(), at, 1, s));
     });
+    if (raised) {
+        std::fprintf(stderr, "bench_interpreter: Operator_Add raised\n");
+        std::exit(1);
+    }
+    return secs;
 }
 
 // Runs `program` (written to a temporary file) with `tool`, output discarded;

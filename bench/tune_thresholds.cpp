@@ -7,8 +7,9 @@
 // recursion below them still uses the thresholds compiled in, as the library
 // would once the new header is in.
 //
-// Squaring, the second-thread transform length and the record-level
-// crossovers are not measured and are printed as compiled. The
+// The square's own basecase against the plain product, the second-thread
+// transform length and the record-level crossovers are not measured and are
+// printed as compiled. The
 // divide-and-conquer division consults the compiled threshold inside its own
 // recursion, so below it the two division methods time the same and that
 // crossover is only meaningful above the compiled value. On a loaded machine
@@ -97,6 +98,16 @@ std::size_t mulCrossover(MulFn fast, MulFn slow, std::size_t lo, std::size_t hi)
     });
 }
 
+using SqrFn = void (*)(Word*, const Word*, std::size_t);
+
+std::size_t sqrCrossover(SqrFn fast, SqrFn slow, std::size_t lo, std::size_t hi) {
+    return crossover(lo, hi, [&](std::size_t n) {
+        const Words a = randomWords(n);
+        Words r(2 * n);
+        return wins([&] { fast(r.data(), a.data(), n); }, [&] { slow(r.data(), a.data(), n); });
+    });
+}
+
 using DivFn = void (*)(Word*, Word*, const Word*, std::size_t, const Word*, std::size_t);
 
 std::size_t divCrossover(DivFn fast, DivFn slow, std::size_t lo, std::size_t hi) {
@@ -132,6 +143,9 @@ int main() {
     const std::size_t toom3 = mulCrossover(w64::mul_toom3, w64::mul_karatsuba, 40, 600);
     const std::size_t toom4 = mulCrossover(w64::mul_toom4, w64::mul_toom3, 150, 3000);
     const std::size_t ntt = mulCrossover(w64::mul_ntt, w64::mul_toom4, 1000, 40000);
+    const std::size_t sqrKaratsuba = sqrCrossover(w64::sqr_karatsuba, w64::sqr_basecase, 8, 160);
+    const std::size_t sqrToom3 = sqrCrossover(w64::sqr_toom3, w64::sqr_karatsuba, 40, 600);
+    const std::size_t sqrToom4 = sqrCrossover(w64::sqr_toom4, w64::sqr_toom3, 150, 3000);
     const std::size_t divDc = divCrossover(w64::divrem_dc, w64::divrem_schoolbook, 8, 400);
     const std::size_t divNewton = divCrossover(w64::divrem_newton, w64::divrem_dc, 2000, 120000);
 
@@ -172,8 +186,8 @@ int main() {
     std::printf(
         "// Crossover sizes of the fast integer kernels, in 64-bit words, as measured\n"
         "// by bench/tune_thresholds on the machine that built this header (process CPU\n"
-        "// time, medians of alternating rounds). Squaring, the second-thread length\n"
-        "// and the record-level crossovers are set by hand.\n"
+        "// time, medians of alternating rounds). The square's basecase, the\n"
+        "// second-thread length and the record-level crossovers are set by hand.\n"
         "#pragma once\n"
         "#include <cstddef>\n"
         "#include <cstdint>\n\n"
@@ -182,11 +196,12 @@ int main() {
         std::printf("inline constexpr std::size_t %s = %zu;%s%s\n", name, v, *note ? "  // " : "", note);
     };
     line("kKaratsubaThreshold", karatsuba, "basecase below");
-    line("kSqrKaratsubaThreshold", w64::kSqrKaratsubaThreshold, "");
+    line("kSqrTriangleWords", w64::kSqrTriangleWords, "a square as a plain product below");
+    line("kSqrKaratsubaThreshold", sqrKaratsuba, "");
     line("kToom3Threshold", toom3, "Karatsuba below");
-    line("kSqrToom3Threshold", w64::kSqrToom3Threshold, "");
+    line("kSqrToom3Threshold", sqrToom3, "");
     line("kToom4Threshold", toom4, "Toom-3 below");
-    line("kSqrToom4Threshold", w64::kSqrToom4Threshold, "");
+    line("kSqrToom4Threshold", sqrToom4, "");
     line("kNttThreshold", ntt, "Toom-4 below");
     line("kSqrNttThreshold", w64::kSqrNttThreshold, "");
     std::printf("inline constexpr std::size_t kNttThreadThreshold = 1u << %d;  // transform length for a second thread\n",

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "floating/FloatToolkit.h"
+#include "floating/WordProduct.h"
 #include "integer/Limbs.h"
 #include "integer/MulDiv.h"
 
@@ -107,6 +108,155 @@ void SetSign(BigInteger& m, bool negative) {
 // Limbs of a scratch record with room for n, grown only, contents kept.
 Limb* Room(BigInteger& s, std::size_t n) { return GrowKeep(s, std::max<std::size_t>(n, 1)); }
 
+// ---- word paths ----
+// At the precisions of everyday use (a few dozen limbs) the operations spend
+// more on converting, copying and rounding 32-bit limbs than on arithmetic.
+// Operands up to kFastWords 64-bit words are loaded onto the stack as words,
+// worked on there, and rounded straight into the destination with exactly
+// the rounding of RoundTop.
+using Word = std::uint64_t;
+using Wide = unsigned __int128;
+constexpr std::size_t kFastWords = 32;
+
+// w[0..) = the n limbs at p as ceil(n/2) words (returned); n > 0.
+inline std::size_t LoadWords(Word* w, const Limb* p, std::size_t n) {
+    const std::size_t half = n / 2;
+    for (std::size_t k = 0; k < half; ++k) std::memcpy(w + k, p + 2 * k, sizeof(Word));
+    if (n % 2) w[half] = p[n - 1];
+    return (n + 1) / 2;
+}
+
+// p[0..n) = 0 with plain stores: for the few words cleared here the call to
+// memset that the compiler would make of the loop costs more than the loop.
+inline void ClearWords(Word* p, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) {
+        p[i] = 0;
+#if defined(__GNUC__)
+        __asm__("" : "+r"(i));  // not a memset idiom
+#endif
+    }
+}
+
+inline Limb LimbOf(const Word* w, std::size_t i) { return static_cast<Limb>(w[i / 2] >> (32 * (i % 2))); }
+
+// Bits [64 j + b, 64 j + b + 64) of the words at P, for b < 64.
+inline Word Funnel(const Word* P, std::size_t j, unsigned b) { return P[j] >> b | (P[j + 1] << 1) << (63 - b); }
+
+inline void SetSize(BigFloat& result, std::size_t n, bool negative) {
+    result.mantissa.size = negative ? -static_cast<std::int32_t>(n) : static_cast<std::int32_t>(n);
+}
+
+// result = limbs z .. z + kept of src (src[(z + kept) / 2 + 1] readable)
+// times 2^e.
+void StoreLimbs(BigFloat& result, const Word* src, std::size_t z, std::size_t kept, bool negative, std::int64_t e) {
+    Limb* d = DestinationLimbs(result.mantissa, kept);
+    const std::size_t half = kept / 2;
+    if (z % 2 == 0) {
+        for (std::size_t k = 0; k < half; ++k) std::memcpy(d + 2 * k, src + z / 2 + k, sizeof(Word));
+    } else {
+        for (std::size_t k = 0; k < half; ++k) {
+            const Word w = Funnel(src, z / 2 + k, 32);
+            std::memcpy(d + 2 * k, &w, sizeof w);
+        }
+    }
+    if (kept % 2) d[kept - 1] = LimbOf(src, z + kept - 1);
+    SetSize(result, kept, negative);
+    StoreExponent(result, e);
+}
+
+// result = the `words` limbs of R (non-zero; R[(words + 1) / 2] readable)
+// times 2^e, without their zero low limbs, as RoundTop leaves a result.
+void StoreKept(BigFloat& result, const Word* R, std::size_t words, bool negative, std::int64_t e) {
+    std::size_t z = 0;
+    while (LimbOf(R, z) == 0) ++z;
+    StoreLimbs(result, R, z, words - z, negative, e + 32 * static_cast<std::int64_t>(z));
+}
+
+// result = the pw words at P (top one non-zero, or pw == 0) times 2^e, as
+// StoreRounded stores the same value given as limbs: up to precisionWords
+// limbs kept as they are, more cut to that many with the rounding of RoundTop.
+// P[pw] and P[pw + 1] must be readable and zero.
+void StoreRoundedWords(BigFloat& result, const Word* P, std::size_t pw, bool negative, std::int64_t e) {
+    if (pw == 0) {
+        FloatSetZero(result);
+        return;
+    }
+    const std::size_t words = static_cast<std::size_t>(precisionWords);
+    const std::size_t n = 2 * pw - ((P[pw - 1] >> 32) == 0 ? 1 : 0);
+    if (n <= words) {
+        StoreLimbs(result, P, 0, n, negative, e);
+        return;
+    }
+    // The kept bits are [s, top], cut straight into the destination; bit
+    // s - 1 decides the rounding.
+    const std::int64_t top = 64 * static_cast<std::int64_t>(pw) - 1 - std::countl_zero(P[pw - 1]);
+    const std::int64_t s = top - 32 * static_cast<std::int64_t>(words) + 1;
+    const std::size_t q = static_cast<std::size_t>(s / 64);
+    const unsigned b = static_cast<unsigned>(s % 64);
+    Limb* d = DestinationLimbs(result.mantissa, words);
+    for (std::size_t k = 0; k < words / 2; ++k) {
+        const Word w = Funnel(P, q + k, b);
+        std::memcpy(d + 2 * k, &w, sizeof w);
+    }
+    if (words % 2) d[words - 1] = static_cast<Limb>(Funnel(P, q + words / 2, b));
+    e += s;
+    if ((P[(s - 1) / 64] >> ((s - 1) % 64)) & 1) {
+        std::size_t i = 0;
+        while (i < words && ++d[i] == 0) ++i;
+        if (i == words) {  // all ones: a power of two
+            d[0] = 1;
+            SetSize(result, 1, negative);
+            StoreExponent(result, e + 32 * static_cast<std::int64_t>(words));
+            return;
+        }
+    }
+    // No zero low limbs, as RoundTop leaves them.
+    std::size_t z = 0;
+    while (d[z] == 0) ++z;
+    if (z) std::memmove(d, d + z, (words - z) * sizeof(Limb));
+    SetSize(result, words - z, negative);
+    StoreExponent(result, e + 32 * static_cast<std::int64_t>(z));
+}
+
+// FloatMul for mantissas of up to 2 kMaxWords limbs. Operands of similar
+// length multiply by unrolled columns, and only from the column where the
+// left-out products can no longer reach the rounding bit: they add less than
+// 2^(64 (first + 1) + 5), so when a bit of the partial sum between there and
+// the rounding bit is zero no carry can cross it, and the rounding is that of
+// the exact product. Otherwise (about once in 2^59) the whole product.
+void MulWords(BigFloat& result, const Limb* a, std::size_t an, const Limb* b, std::size_t bn, bool negative,
+              std::int64_t e) {
+    using wordproduct::kMaxWords;
+    Word A[kMaxWords], B[kMaxWords], P[2 * kMaxWords + 2];
+    std::size_t aw = LoadWords(A, a, an), bw = LoadWords(B, b, bn);
+    const std::size_t n = std::max(aw, bw);
+    std::size_t pw;
+    if (2 * std::min(aw, bw) < n) {
+        if (aw >= bw) limbs::w64::mul_basecase(P, A, aw, B, bw);
+        else limbs::w64::mul_basecase(P, B, bw, A, aw);
+        pw = aw + bw;
+    } else {
+        ClearWords(A + aw, n - aw);
+        ClearWords(B + bw, n - bw);
+        const std::int64_t bits = 32 * static_cast<std::int64_t>(precisionWords);
+        // The product's top bit is at least ta + tb, so the rounding bit is
+        // at or above sMin - 1; the columns from `first` on cover it with a
+        // word to spare, in which the carry from the left-out ones stops
+        // unless its bits 5 and up are all ones.
+        const std::int64_t ta = 32 * static_cast<std::int64_t>(an) - 1 - std::countl_zero(a[an - 1]);
+        const std::int64_t tb = 32 * static_cast<std::int64_t>(bn) - 1 - std::countl_zero(b[bn - 1]);
+        const std::int64_t sMin = ta + tb - bits + 1;
+        const std::size_t first = sMin > 3 * 64 ? static_cast<std::size_t>((sMin - 1) / 64 - 2) : 0;
+        P[first + 1] = 0;  // written by MulColumns; set for the compiler's sake
+        wordproduct::MulColumns(P, A, B, n, first);
+        // P[0..first) is left unset: rounding reads from word first + 2 up.
+        if (first && (P[first + 1] >> 5) == (~Word{0} >> 5)) wordproduct::MulColumns(P, A, B, n, 0);
+        pw = 2 * n;
+    }
+    while (P[pw - 1] == 0) --pw;
+    P[pw] = P[pw + 1] = 0;
+    StoreRoundedWords(result, P, pw, negative, e);
+}
 
 } // namespace
 
@@ -306,6 +456,113 @@ bool HasBitsBelow(const BigInteger& m, std::size_t mn, std::int32_t e, std::int6
     return q < mn && bits && (m.limbs[q] & ((Limb(1) << bits) - 1));
 }
 
+// Words covering the sums of the word path: the working precision, its
+// guard bits and a word to spare.
+constexpr std::size_t kAddWords = kFastWords + 4;
+
+// dst[0..dn) = floor(the n limbs at src times 2^shift), cut to dn words.
+void PlaceWords(Word* dst, std::size_t dn, const Limb* src, std::size_t n, std::int64_t shift) {
+    Word S[kAddWords + 2];
+    const std::size_t sn = LoadWords(S, src, n);
+    S[sn] = 0;
+    std::size_t m;  // words written from S
+    if (shift >= 0) {
+        const std::size_t q = std::min(static_cast<std::size_t>(shift / 64), dn);
+        const unsigned b = static_cast<unsigned>(shift % 64);
+        ClearWords(dst, q);
+        dst += q;
+        dn -= q;
+        m = std::min(sn + 1, dn);
+        if (b == 0) {
+            for (std::size_t i = 0; i < m; ++i) dst[i] = S[i];
+        } else {
+            Word prev = 0;
+            for (std::size_t i = 0; i < m; ++i) {
+                const Word w = S[i];
+                dst[i] = w << b | prev >> (64 - b);
+                prev = w;
+            }
+        }
+    } else {
+        const std::uint64_t r = static_cast<std::uint64_t>(-shift);
+        const std::size_t q = static_cast<std::size_t>(std::min<std::uint64_t>(r / 64, sn));
+        const unsigned b = static_cast<unsigned>(r % 64);
+        m = std::min(dn, sn - q);
+        if (b == 0) {
+            for (std::size_t j = 0; j < m; ++j) dst[j] = S[q + j];
+        } else {
+            for (std::size_t j = 0; j < m; ++j) dst[j] = S[q + j] >> b | S[q + j + 1] << (64 - b);
+        }
+    }
+    ClearWords(dst + m, dn - m);
+}
+
+// AddOrSubtract when the tops of H and L are at least two bits apart and H
+// has no bits below the kept window [s, s + 32 precisionWords) that its top
+// bit starts: the sum's top then stays where H's is, or moves by one, and the
+// rounded result is H's window plus or minus L rounded into it. Returns
+// false, with result untouched, when the top moves: the caller then sums
+// exactly. Both ways give the exactly rounded sum.
+bool AddInWindow(BigFloat& result, const BigFloat& H, std::size_t hn, bool hneg, const BigFloat& L, std::size_t ln,
+                 bool lneg, std::int64_t tH) {
+    const std::size_t words = static_cast<std::size_t>(precisionWords), rw = (words + 1) / 2;
+    const std::int64_t bits = 32 * static_cast<std::int64_t>(words);
+    const std::int64_t s = tH - bits + 1;
+    if (H.exponent < s) return false;
+    // A sum that fits the precision from its lowest bit up is kept exact, as
+    // it is, with that lowest bit's exponent: left to the caller.
+    if (L.exponent >= s - 1 && (tH - std::min(H.exponent, L.exponent)) / 32 < static_cast<std::int64_t>(words))
+        return false;
+    Word K[kFastWords + 2], T[kFastWords + 2];
+    // K = H / 2^s, with its top bit at bits - 1 (H.exponent == s: H fills the window).
+    if (H.exponent == s) LoadWords(K, H.mantissa.limbs, hn);
+    else PlaceWords(K, rw, H.mantissa.limbs, hn, H.exponent - s);
+    // T = floor(|L| / 2^s); `half` is |L|'s bit s - 1.
+    PlaceWords(T, rw, L.mantissa.limbs, ln, L.exponent - s);
+    bool half = false;
+    if (const std::int64_t at = s - 1 - L.exponent; at >= 0 && static_cast<std::uint64_t>(at) < 32 * ln)
+        half = (L.mantissa.limbs[at / 32] >> (at % 32)) & 1;
+    const Word topMask = words % 2 ? 0xFFFFFFFF : ~Word{0};
+    bool round;
+    if (hneg == lneg) {
+        // kept = K + T; a carry past the window moves the top up.
+        if (limbs::w64::add_n(K, K, T, rw) || (K[rw - 1] & ~topMask)) return false;
+        round = half;
+    } else {
+        // H - L = 2^(s - 1) (2K - U) with U = 2T + half + below, where
+        // `below` says |L| has bits under s - 1: kept = K - ceil(U / 2), and
+        // the rounding bit is U's lowest, so the result is K - floor(U / 2).
+        const bool below = L.exponent < s - 1 && HasBitsBelow(L.mantissa, ln, L.exponent, s - 1);
+        round = half != below;
+        limbs::w64::sub_n(K, K, T, rw);  // never below zero: H > L
+        if (half && below) limbs::w64::sub_1(K, K, rw, 1);
+        // The top moved down unless kept = K - round keeps bit bits - 1.
+        const Word topBit = Word{1} << ((bits - 1) % 64);
+        const Word t = K[rw - 1] & topMask;
+        if (!(t & topBit)) return false;
+        if (round && t == topBit) {
+            std::size_t i = 0;
+            while (i + 1 < rw && K[i] == 0) ++i;
+            if (i + 1 == rw) return false;  // K = 2^(bits - 1): kept is below it
+        }
+        K[rw] = 0;
+        StoreKept(result, K, words, hneg, s);
+        return true;
+    }
+    K[rw] = 0;
+    if (round) {
+        std::size_t i = 0;
+        while (i < rw && ++K[i] == 0) ++i;
+        if (i == rw || (K[rw - 1] & ~topMask)) {  // all ones: a power of two
+            K[0] = 1;
+            StoreLimbs(result, K, 0, 1, hneg, s + bits);
+            return true;
+        }
+    }
+    StoreKept(result, K, words, hneg, s);
+    return true;
+}
+
 // result = x + (negateY ? -y : y): the exact sum, rounded once by
 // NormalizeParts, so the result depends only on the two values. The sum is
 // formed exactly from a window bottom `base` up; the operand with the lower
@@ -347,6 +604,9 @@ void AddOrSubtract(BigFloat& result, const BigFloat& x, const BigFloat& y, bool 
     const std::int64_t tH = std::max(tx, ty), gap = tH - std::min(tx, ty);
     const std::size_t hn = LimbCount(H.mantissa), ln = LimbCount(L.mantissa);
     const std::int64_t eH = H.exponent, eL = L.exponent;
+    if (gap >= 2 && hn <= 2 * kAddWords && ln <= 2 * kAddWords &&
+        precisionWords <= static_cast<std::int32_t>(2 * kFastWords) && AddInWindow(result, H, hn, hneg, L, ln, lneg, tH))
+        return;
 
     std::int64_t base = std::min(eH, eL);
     bool sticky = false;
@@ -407,6 +667,13 @@ void FloatMul(BigFloat& result, const BigFloat& x, const BigFloat& y) {
         FloatSetZero(result);
         return;
     }
+    const bool negative = (x.mantissa.size < 0) != (y.mantissa.size < 0);
+    const std::int64_t e = static_cast<std::int64_t>(x.exponent) + y.exponent;
+    if (an <= 2 * wordproduct::kMaxWords && bn <= 2 * wordproduct::kMaxWords &&
+        precisionWords <= static_cast<std::int32_t>(2 * kFastWords)) {
+        MulWords(result, x.mantissa.limbs, an, y.mantissa.limbs, bn, negative, e);
+        return;
+    }
     static ScratchInteger prod;
     Limb local[kStackLimbs];
     Limb* r = an + bn <= kStackLimbs ? local : Room(prod, an + bn);
@@ -418,8 +685,7 @@ void FloatMul(BigFloat& result, const BigFloat& x, const BigFloat& y) {
         limbs::mul(r, y.mantissa.limbs, bn, x.mantissa.limbs, an);
     std::size_t n = an + bn;
     while (r[n - 1] == 0) --n;  // the product of non-zero values is non-zero
-    const bool negative = (x.mantissa.size < 0) != (y.mantissa.size < 0);
-    StoreRounded(result, r, n, negative, static_cast<std::int64_t>(x.exponent) + y.exponent);
+    StoreRounded(result, r, n, negative, e);
 }
 
 namespace {
@@ -467,6 +733,24 @@ public:
             high = low;
         }
         store(0, Step(r, high << shift_));
+    }
+
+    // q[0..n + zeros) = the n words at x over `zeros` zero words, divided by d.
+    void DivideWords(Word* q, const Word* x, std::size_t n, std::size_t zeros) const {
+        // A copy, so that the stores to q (words too) cannot be taken to
+        // change the divisor between steps.
+        const LimbDivisor self = *this;
+        const unsigned shift = shift_;
+        Word high = x[n - 1];
+        std::uint64_t r = high >> (64 - shift);  // below D
+        Word* out = q + zeros;
+        for (std::size_t j = n - 1; j > 0; --j) {
+            const Word low = x[j - 1];
+            out[j] = self.Step(r, (high << shift) | (low >> (64 - shift)));
+            high = low;
+        }
+        out[0] = self.Step(r, high << shift);
+        for (std::size_t j = zeros; j-- > 0;) q[j] = self.Step(r, 0);
     }
 
 private:
@@ -518,6 +802,22 @@ bool FloatDiv(BigFloat& result, const BigFloat& x, const BigFloat& y) {
     Limb local[kStackLimbs];
     Limb* q = an <= kStackLimbs ? local : Room(quot, an);
     std::size_t qn;
+    const bool negative = (x.mantissa.size < 0) != (y.mantissa.size < 0);
+    const std::int64_t e = static_cast<std::int64_t>(x.exponent) - 32 * static_cast<std::int64_t>(shift) - y.exponent;
+    if (yn == 1 && an <= 2 * kAddWords && precisionWords <= static_cast<std::int32_t>(2 * kFastWords)) {
+        // The dividend as words: x's limbs over `shift` zero limbs.
+        Word X[kAddWords + 1], Q[kAddWords + 2];
+        const std::size_t aw = (an + 1) / 2, low = shift / 2;
+        std::size_t xw = LoadWords(X, x.mantissa.limbs, xn);
+        if (shift % 2) X[xw] = limbs::w64::lshift(X, X, xw, 32);
+        xw = aw - low;
+        LimbDivisor(y.mantissa.limbs[0]).DivideWords(Q, X, xw, low);
+        std::size_t qw = aw;
+        while (qw && Q[qw - 1] == 0) --qw;
+        Q[qw] = Q[qw + 1] = 0;
+        StoreRoundedWords(result, Q, qw, negative, e);
+        return true;
+    }
     if (yn == 1) {
         // The dividend is x's limbs over `shift` zero limbs.
         LimbDivisor(y.mantissa.limbs[0]).Divide(q, x.mantissa.limbs, an, shift);
@@ -530,9 +830,7 @@ bool FloatDiv(BigFloat& result, const BigFloat& x, const BigFloat& y) {
         qn = an - yn + 1;
     }
     while (qn && q[qn - 1] == 0) --qn;
-    const bool negative = (x.mantissa.size < 0) != (y.mantissa.size < 0);
-    StoreRounded(result, q, qn, negative,
-                 static_cast<std::int64_t>(x.exponent) - 32 * static_cast<std::int64_t>(shift) - y.exponent);
+    StoreRounded(result, q, qn, negative, e);
     return true;
 }
 

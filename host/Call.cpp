@@ -195,47 +195,37 @@ void finishCall(Rt& rt, const MethodInfo& m, CallResult& out, ObjectHeader* save
     rt.pending = savedPending;
     if (rt.created.size() > objectMark) {
         for (std::size_t i = objectMark; i < rt.created.size(); ++i) ObjRef drop(rt.created[i]);
-        rt.created.resize(objectMark);
+        rt.created.truncate(objectMark);
     }
     if (rt.createdStrings.size() > stringMark) {
         for (std::size_t i = stringMark; i < rt.createdStrings.size(); ++i) StrRef drop(rt.createdStrings[i]);
-        rt.createdStrings.resize(stringMark);
+        rt.createdStrings.truncate(stringMark);
     }
 }
 
-// Who owns an object a binding returned: one it made during this call (past
-// the mark) is adopted, the caller's own (the receiver, an argument) retained.
-// A fresh result is nearly always the last object made.
-template <class Rt> ObjRef adoptObject(Rt& rt, void* p, std::size_t objectMark) {
-    auto* o = static_cast<ObjectHeader*>(p);
+// Who owns an object or string a binding returned: one it made during this
+// call (past the mark in `made`) is adopted, the caller's own (the receiver,
+// an argument) retained. A fresh result is nearly always the last one made.
+template <class Ref, class T> Ref adopt(MadeList<T>& made, void* p, std::size_t mark) {
+    auto* o = static_cast<T*>(p);
     if (!o) return {};
-    if (rt.created.size() > objectMark && rt.created.back() == o) {
-        rt.created.pop_back();
-        return ObjRef(o);
+    if (made.size() > mark && made.back() == o) {
+        made.pop_back();
+        return Ref(o);
     }
-    auto it = std::find(rt.created.begin() + objectMark, rt.created.end(), o);
-    if (it == rt.created.end()) return ObjRef::retain(o);
+    auto it = std::find(made.begin() + mark, made.end(), o);
+    if (it == made.end()) return Ref::retain(o);
     *it = nullptr;
-    return ObjRef(o);
+    return Ref(o);
 }
 
-template <class Rt> StrRef adoptString(Rt& rt, void* p, std::size_t stringMark) {
-    auto* s = static_cast<StringObject*>(p);
-    if (!s) return {};
-    auto it = std::find(rt.createdStrings.begin() + stringMark, rt.createdStrings.end(), s);
-    if (it == rt.createdStrings.end()) return StrRef::retain(s);
-    *it = nullptr;
-    return StrRef(s);
-}
-
-// The objects shape (see Prepared::objects). False, with nothing called, when
-// the receiver or an argument is not of its parameter's exact class; then the
-// general path decides. Otherwise the result and any exception raised are set.
-template <class Rt, class Plan>
-inline bool callObjects(Rt& rt, const MethodInfo& m, const Plan& plan, ObjectHeader* receiver, Value* const* args,
-                        std::size_t n, ObjRef& result, ObjRef& exception) {
+// The words of a call in the objects shape (see Prepared::objects): false
+// when the receiver or an argument is not of its parameter's exact class, and
+// then the general path decides.
+template <class Plan>
+inline bool objectWords(const MethodInfo& m, const Plan& plan, ObjectHeader* receiver, Value* const* args,
+                        std::size_t n, Word* w) {
     if (n != plan.arity || !receiver || receiver->cls != m.owner) return false;
-    Word w[kDirectWords];
     w[0] = reinterpret_cast<std::uintptr_t>(receiver);
     for (std::size_t i = 0; i < n; ++i) {
         const Value& v = *args[i];
@@ -243,12 +233,28 @@ inline bool callObjects(Rt& rt, const MethodInfo& m, const Plan& plan, ObjectHea
         if (v.kind != TypeKind::Object || (o && o->cls != plan.argClass[i])) return false;
         w[i + 1] = reinterpret_cast<std::uintptr_t>(o);
     }
+    return true;
+}
+
+// A binary operator's call is the one to keep short.
+KV_DIRECT_CALL inline Word callObjectWords(void* fn, const Word* w, std::size_t count) {
+    if (count == 2) return reinterpret_cast<Word (*)(Word, Word)>(fn)(w[0], w[1]);
+    return callExactWords(fn, w, count);
+}
+
+// The objects shape, the result and any exception raised set. False, with
+// nothing called, when the words do not fit it.
+template <class Rt, class Plan>
+inline bool callObjects(Rt& rt, const MethodInfo& m, const Plan& plan, ObjectHeader* receiver, Value* const* args,
+                        std::size_t n, ObjRef& result, ObjRef& exception) {
+    Word w[kDirectWords];
+    if (!objectWords(m, plan, receiver, args, n, w)) return false;
     const std::size_t objectMark = rt.created.size(), stringMark = rt.createdStrings.size();
     ObjectHeader* savedPending = std::exchange(rt.pending, nullptr);
     void* back;
     {
         CurrentGuard guard(&rt);
-        back = reinterpret_cast<void*>(callExactWords(m.impl, w, n + 1));
+        back = reinterpret_cast<void*>(callObjectWords(m.impl, w, n + 1));
     }
     if (!rt.pending && !savedPending && rt.createdStrings.size() == stringMark) {
         // Nothing raised, nothing else made: the new result or one of the caller's.
@@ -264,7 +270,7 @@ inline bool callObjects(Rt& rt, const MethodInfo& m, const Plan& plan, ObjectHea
         }
     }
     CallResult out;
-    out.value = Value::object(adoptObject(rt, back, objectMark));
+    out.value = Value::object(adopt<ObjRef>(rt.created, back, objectMark));
     finishCall(rt, m, out, savedPending, objectMark, stringMark);
     result = std::move(out.value.obj);
     exception = std::move(out.exception);
@@ -384,9 +390,9 @@ CallResult Runtime::call(const MethodInfo& m, ObjectHeader* receiver, Value* con
             const TypeKind rk = m.sig.result.kind;
             out.value.kind = rk;
             if (rk == TypeKind::Object) {
-                out.value.obj = adoptObject(rt, result.p, objectMark);
+                out.value.obj = adopt<ObjRef>(rt.created, result.p, objectMark);
             } else if (rk == TypeKind::String) {
-                out.value.str = adoptString(rt, result.p, stringMark);
+                out.value.str = adopt<StrRef>(rt.createdStrings, result.p, stringMark);
             } else if (rk != TypeKind::Void) {
                 out.value = fromSlot(result, rk, true);
             }
@@ -397,17 +403,49 @@ CallResult Runtime::call(const MethodInfo& m, ObjectHeader* receiver, Value* con
     return callGeneral(m, receiver, args, n);
 }
 
-ObjRef Runtime::callInto(const MethodInfo& m, ObjectHeader* receiver, Value* const* args, std::size_t n, ObjRef& into) {
-    Impl& rt = *impl_;
-    const Impl::Prepared& plan = m.plan ? *static_cast<const Impl::Prepared*>(m.plan) : rt.prepare(m);
-    ObjRef result, exception;
-    if (plan.objects && callObjects(rt, m, plan, receiver, args, n, result, exception)) {
-        if (!exception) into = std::move(result);
-        return exception;
-    }
-    CallResult out = call(m, receiver, args, n);
+namespace {
+
+// callInto past its short path, kept out of it so that it stays small: what
+// else the binding made or raised, after the short call ...
+[[gnu::noinline]] ObjRef finishInto(Runtime::Impl& rt, const MethodInfo& m, void* back, std::size_t objectMark,
+                                    std::size_t stringMark, ObjRef& into) {
+    CallResult out;
+    out.value = Value::object(adopt<ObjRef>(rt.created, back, objectMark));
+    finishCall(rt, m, out, nullptr, objectMark, stringMark);
     if (!out.exception) into = std::move(out.value.obj);
     return std::move(out.exception);
+}
+
+// ... and every call of another shape.
+[[gnu::noinline]] ObjRef callIntoGeneral(Runtime& rt, const MethodInfo& m, ObjectHeader* receiver,
+                                         Value* const* args, std::size_t n, ObjRef& into) {
+    CallResult out = rt.call(m, receiver, args, n);
+    if (!out.exception) into = std::move(out.value.obj);
+    return std::move(out.exception);
+}
+
+} // namespace
+
+ObjRef Runtime::callInto(const MethodInfo& m, ObjectHeader* receiver, Value* const* args, std::size_t n, ObjRef& into) {
+    Impl& rt = *impl_;
+    const auto* plan = static_cast<const Impl::Prepared*>(m.plan);
+    Word w[kDirectWords];
+    if (!plan || !plan->objects || rt.pending || !objectWords(m, *plan, receiver, args, n, w))
+        return callIntoGeneral(*this, m, receiver, args, n, into);
+    // s = s + x: a new result, nothing else made, nothing raised, takes the
+    // variable's place without passing through a handle or a value.
+    const std::size_t objectMark = rt.created.size(), stringMark = rt.createdStrings.size();
+    void* back;
+    {
+        CurrentGuard guard(&rt);
+        back = reinterpret_cast<void*>(callObjectWords(m.impl, w, n + 1));
+    }
+    if (rt.pending || rt.createdStrings.size() != stringMark || rt.created.size() != objectMark + 1 || !back ||
+        rt.created.back() != back)
+        return finishInto(rt, m, back, objectMark, stringMark, into);
+    rt.created.pop_back();
+    into = ObjRef(static_cast<ObjectHeader*>(back));
+    return {};
 }
 
 CallResult Runtime::callGeneral(const MethodInfo& m, ObjectHeader* receiver, Value* const* args, std::size_t n) {
@@ -504,8 +542,8 @@ CallResult Runtime::callGeneral(const MethodInfo& m, ObjectHeader* receiver, Val
 
     // Who owns what came back: new objects and strings are adopted, the
     // caller's own are retained.
-    auto adoptObject = [&](void* p) { return host::adoptObject(rt, p, objectMark); };
-    auto adoptString = [&](void* p) { return host::adoptString(rt, p, stringMark); };
+    auto adoptObject = [&](void* p) { return adopt<ObjRef>(rt.created, p, objectMark); };
+    auto adoptString = [&](void* p) { return adopt<StrRef>(rt.createdStrings, p, stringMark); };
 
     const TypeKind rk = m.sig.result.kind;
     if (prep.twoObject) out.value = Value::object(std::move(dest));

@@ -1,21 +1,15 @@
 // Reading declaration texts such as
 // "kvBigFactorial(x As BigFloat, ByRef calcGood As Boolean) As String".
+#include "host/AsciiCase.h"
 #include "host/Runtime.h"
 
 namespace host {
 namespace {
 
-// The C locale's isalnum and tolower, inline: the plugin's 500-odd
-// declarations are read at every start.
+// The C locale's isalnum, inline: the plugin's 500-odd declarations are
+// read at every start.
 inline bool isWordChar(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
-}
-inline char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-bool sameNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (lower(a[i]) != lower(b[i])) return false;
-    return true;
 }
 
 struct Scanner {
@@ -46,7 +40,7 @@ struct Scanner {
     // Consumes the keyword when it is next (any letter case).
     bool keyword(std::string_view k) {
         std::size_t saved = pos;
-        if (sameNoCase(word(), k)) return true;
+        if (equalNoCase(word(), k)) return true;
         pos = saved;
         return false;
     }
@@ -61,7 +55,7 @@ bool typeNamed(std::string_view name, const Runtime& rt, TypeRef& out) {
     };
     // name is one word, so matching the whole of it is matching the keyword.
     for (const auto& m : machine) {
-        if (sameNoCase(name, m.name)) {
+        if (equalNoCase(name, m.name)) {
             out = {m.kind, nullptr};
             return true;
         }

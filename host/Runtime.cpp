@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
@@ -9,6 +8,7 @@
 #include <unistd.h>
 #include <utility>
 
+#include "host/AsciiCase.h"
 #include "host/RuntimeImpl.h"
 
 namespace host {
@@ -17,77 +17,80 @@ Runtime::Impl* gCurrent = nullptr;
 
 namespace {
 
-// ASCII case, as the C locale's tolower; inline, for the declarations read at start.
-bool equalNoCase(std::string_view a, std::string_view b) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
-}
-
 const std::uintptr_t* words(const void* record) { return static_cast<const std::uintptr_t*>(record); }
 
 // Blocks of freed objects kept for reuse, one list per 16-byte size step:
 // an arithmetic loop makes and drops an object of the same size per call.
+// A class finds its list through ClassInfo::spares, set at its first use.
 // Sanitized builds allocate afresh every time so use after release is caught.
-#ifndef KV_SANITIZE_BUILD
 struct FreeBlock {
     FreeBlock* next;
 };
 struct FreeList {
     FreeBlock* head = nullptr;
     unsigned count = 0;
+    unsigned zeroBytes = 0;  // of a reused block: all but the header
 };
 constexpr std::size_t kFreeListStep = 16, kFreeListSizes = 16, kFreeListDepth = 64;
+#ifndef KV_SANITIZE_BUILD
 FreeList gFreeLists[kFreeListSizes];
-
-FreeList* freeListFor(std::size_t bytes) {
-    std::size_t i = (bytes + kFreeListStep - 1) / kFreeListStep;
-    return i < kFreeListSizes ? &gFreeLists[i] : nullptr;
-}
 #endif
+// Larger objects, and all of them in sanitized builds: never a block to reuse,
+// always full.
+FreeList gNoFreeList{nullptr, kFreeListDepth, 0};
 
-// Zeroes n bytes, a multiple of 16: the usual record sizes without a call.
-inline void zeroRecord(char* p, std::size_t n) {
-    switch (n) {
-    case 0: return;
-    case 16: std::memset(p, 0, 16); return;
-    case 32: std::memset(p, 0, 32); return;
-    case 48: std::memset(p, 0, 48); return;
-    case 64: std::memset(p, 0, 64); return;
-    default: std::memset(p, 0, n); return;
-    }
+std::size_t blockBytes(const ClassInfo* cls) {
+    return (cls->dataOffset + cls->dataSize + kFreeListStep - 1) / kFreeListStep * kFreeListStep;
 }
 
-// A block with zero instance data; the caller writes the whole header.
-void* allocateObject(std::size_t bytes) {
+[[gnu::noinline]] FreeList* findFreeList(const ClassInfo* cls) {
+    FreeList* f = &gNoFreeList;
 #ifndef KV_SANITIZE_BUILD
-    if (FreeList* f = freeListFor(bytes); f && f->head) {
-        FreeBlock* b = f->head;
-        f->head = b->next;
-        --f->count;
-        zeroRecord(reinterpret_cast<char*>(b) + kDataOffset,
-                   (bytes + kFreeListStep - 1) / kFreeListStep * kFreeListStep - kDataOffset);
-        return b;
+    if (std::size_t i = blockBytes(cls) / kFreeListStep; i < kFreeListSizes) {
+        f = &gFreeLists[i];
+        f->zeroBytes = static_cast<unsigned>(i * kFreeListStep - kDataOffset);
     }
-    // Rounded up so that any block on a list serves every size it stands for.
-    bytes = (bytes + kFreeListStep - 1) / kFreeListStep * kFreeListStep;
 #endif
-    return std::calloc(1, bytes);
+    cls->spares = f;
+    return f;
 }
 
-void freeObject(void* p, std::size_t bytes) {
-#ifndef KV_SANITIZE_BUILD
-    if (FreeList* f = freeListFor(bytes); f && f->count < kFreeListDepth) {
-        auto* b = static_cast<FreeBlock*>(p);
-        b->next = f->head;
-        f->head = b;
-        ++f->count;
-        return;
-    }
-#else
-    (void)bytes;
-#endif
-    std::free(p);
+inline FreeList* freeListOf(const ClassInfo* cls) {
+    auto* f = static_cast<FreeList*>(cls->spares);
+    return f ? f : findFreeList(cls);
+}
+
+// A new block, zeroed; out of the way of the reuse path, which stays free of
+// calls and saved registers.
+[[gnu::noinline]] void* allocateFresh(const ClassInfo* cls) {
+    void* p = std::calloc(1, blockBytes(cls));
+    if (!p) std::abort();
+    return p;
+}
+
+// A block for an object of cls with zero instance data; the caller writes the
+// whole header.
+inline void* allocateObject(const ClassInfo* cls) {
+    FreeList* f = freeListOf(cls);
+    FreeBlock* b = f->head;
+    if (!b) return allocateFresh(cls);
+    f->head = b->next;
+    --f->count;
+    char* data = reinterpret_cast<char*>(b) + kDataOffset;
+    if (f->zeroBytes == 16) std::memset(data, 0, 16);  // the usual record: two words
+    else std::memset(data, 0, f->zeroBytes);
+    return b;
+}
+
+// A new object of cls, one reference, not yet tracked as the plugin's.
+inline ObjectHeader* makeObject(Runtime::Impl& rt, const ClassInfo* cls) {
+    auto* o = static_cast<ObjectHeader*>(allocateObject(cls));
+    o->refs = 1;
+    o->cls = cls;
+    o->counters = rt.counters;
+    o->message = nullptr;
+    ++rt.counters->objects;
+    return o;
 }
 
 void releaseObject(ObjectHeader* o) {
@@ -96,7 +99,15 @@ void releaseObject(ObjectHeader* o) {
     if (cls->destructor) cls->destructor(reinterpret_cast<char*>(o) + cls->dataOffset);
     if (o->message) std::free(o->message);
     --o->counters->objects;
-    freeObject(o, cls->dataOffset + cls->dataSize);
+    FreeList* f = freeListOf(cls);
+    if (f->count < kFreeListDepth) {
+        auto* b = reinterpret_cast<FreeBlock*>(o);
+        b->next = f->head;
+        f->head = b;
+        ++f->count;
+        return;
+    }
+    std::free(o);
 }
 
 void releaseString(StringObject* s) {
@@ -107,7 +118,7 @@ void releaseString(StringObject* s) {
 }
 
 template <class T>
-bool takeFrom(std::vector<T*>& list, T* p) {
+bool takeFrom(MadeList<T>& list, T* p) {
     auto it = std::find(list.begin(), list.end(), p);
     if (it == list.end()) return false;
     *it = nullptr;  // the slot stays: calls keep marks into these lists
@@ -162,9 +173,14 @@ void hostRegisterMethod(void* record) {
 
 double hostVersion() { return gCurrent->version; }
 
+// Every result object comes through here: the reuse path is inline.
 void* hostNewInstance(const char* className) {
-    const ClassInfo* c = className ? gCurrent->classByName(className) : nullptr;
-    return c ? gCurrent->newObject(c) : nullptr;
+    Runtime::Impl& rt = *gCurrent;
+    const ClassInfo* c = className ? rt.classByName(className) : nullptr;
+    if (!c) return nullptr;
+    ObjectHeader* o = makeObject(rt, c);
+    rt.created.push(o);
+    return o;
 }
 
 void hostRaise(void* exception) {
@@ -257,16 +273,11 @@ const ClassInfo* Runtime::Impl::classByNameSlow(const char* name, NameCacheEntry
 }
 
 ObjectHeader* Runtime::Impl::newObject(const ClassInfo* cls) {
-    auto* o = static_cast<ObjectHeader*>(allocateObject(cls->dataOffset + cls->dataSize));
-    if (!o) std::abort();
-    o->refs = 1;
-    o->cls = cls;
-    o->counters = counters;
-    o->message = nullptr;
-    ++counters->objects;
-    if (gCurrent == this) created.push_back(o);
+    ObjectHeader* o = makeObject(*this, cls);
+    if (gCurrent == this) created.push(o);
     return o;
 }
+
 
 StringObject* Runtime::Impl::newString(const char* text, std::size_t n) {
     auto* s = static_cast<StringObject*>(std::calloc(1, sizeof(StringObject)));
@@ -278,7 +289,7 @@ StringObject* Runtime::Impl::newString(const char* text, std::size_t n) {
     s->length = static_cast<std::uint32_t>(n);
     s->counters = counters;
     ++counters->strings;
-    if (gCurrent == this) createdStrings.push_back(s);
+    if (gCurrent == this) createdStrings.push(s);
     return s;
 }
 
@@ -318,8 +329,10 @@ bool Runtime::load(const std::string& pluginPath, std::string& error) {
         CurrentGuard guard(impl_.get());
         entry(resolve);
     }
-    for (ObjectHeader* o : std::exchange(impl_->created, {})) releaseObject(o);
-    for (StringObject* s : std::exchange(impl_->createdStrings, {})) releaseString(s);
+    for (ObjectHeader* o : impl_->created) releaseObject(o);
+    impl_->created.truncate(0);
+    for (StringObject* s : impl_->createdStrings) releaseString(s);
+    impl_->createdStrings.truncate(0);
     releaseObject(std::exchange(impl_->pending, nullptr));
     // Class methods may name classes registered after their own, so the
     // declarations are read once everything is in.

@@ -57,6 +57,7 @@ struct ClassInfo {
     std::vector<MethodInfo> methods;   // class methods in registration order
     const void* record = nullptr;      // the plugin's class definition record
     void (*destructor)(void* instanceData) = nullptr;  // see plugin ABI notes
+    mutable void* spares = nullptr;    // host-internal: where freed objects of the class wait
     bool isA(const ClassInfo* other) const;  // same class or a subclass of it
 };
 

@@ -1,5 +1,6 @@
 // Runtime internals shared by the host's source files.
 #pragma once
+#include <cstdlib>
 #include <deque>
 #include <ffi.h>
 #include <memory>
@@ -10,6 +11,39 @@
 #include "host/Runtime.h"
 
 namespace host {
+
+// A stack of what the plugin made during the calls in progress (each call
+// keeps a mark into it). A push is a store and an increment, growth is out of
+// line, so the creation path needs no saved registers.
+template <class T> class MadeList {
+public:
+    MadeList() = default;
+    MadeList(const MadeList&) = delete;
+    MadeList& operator=(const MadeList&) = delete;
+    ~MadeList() { std::free(items_); }
+    std::size_t size() const { return size_; }
+    T*& operator[](std::size_t i) { return items_[i]; }
+    T* back() const { return items_[size_ - 1]; }
+    void pop_back() { --size_; }
+    void truncate(std::size_t n) { size_ = n; }
+    T** begin() { return items_; }
+    T** end() { return items_ + size_; }
+    void push(T* p) {
+        if (size_ == capacity_) [[unlikely]] grow();
+        items_[size_++] = p;
+    }
+
+private:
+    [[gnu::noinline]] void grow() {
+        std::size_t n = capacity_ ? 2 * capacity_ : 64;
+        void* more = std::realloc(items_, n * sizeof(T*));
+        if (!more) std::abort();
+        items_ = static_cast<T**>(more);
+        capacity_ = n;
+    }
+    T** items_ = nullptr;
+    std::size_t size_ = 0, capacity_ = 0;
+};
 
 struct Runtime::Impl {
     double version = 0;
@@ -26,8 +60,8 @@ struct Runtime::Impl {
 
     // Objects and strings handed to the plugin during the current call; what
     // it neither returns nor raises is released when the call ends.
-    std::vector<ObjectHeader*> created;
-    std::vector<StringObject*> createdStrings;
+    MadeList<ObjectHeader> created;
+    MadeList<StringObject> createdStrings;
     ObjectHeader* pending = nullptr;
 
     struct Prepared {

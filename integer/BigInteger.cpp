@@ -231,7 +231,9 @@ static void AddWithSigns(BigInteger& dest, const BigInteger& a, bool aNeg,
         const std::size_t xn = aLonger ? an : bn, yn = aLonger ? bn : an;
         Limb* r = aliased ? GrowKeep(dest, xn + 1) : DestinationLimbsInline(dest, xn + 1);
         if (yn) {
-            r[xn] = limbs::add(r, x.limbs, xn, y.limbs, yn);
+            // Equal lengths, as in a loop of sums of like numbers, need no carry run.
+            const Limb c = limbs::add_n(r, x.limbs, y.limbs, yn);
+            r[xn] = xn == yn ? c : limbs::add_1(r + yn, x.limbs + yn, xn - yn, c);
         } else {
             if (x.limbs != r) std::memcpy(r, x.limbs, xn * sizeof(Limb));
             r[xn] = 0;

@@ -111,6 +111,10 @@ void mul_karatsuba(Word* r, const Word* a, size_t an, const Word* b, size_t bn);
 void mul_toom3(Word* r, const Word* a, size_t an, const Word* b, size_t bn);
 void mul_toom4(Word* r, const Word* a, size_t an, const Word* b, size_t bn);
 void mul_ntt(Word* r, const Word* a, size_t an, const Word* b, size_t bn);  // a == b squares
+// One level of each square method (below it the usual dispatch): r has 2n words.
+void sqr_karatsuba(Word* r, const Word* a, size_t n);
+void sqr_toom3(Word* r, const Word* a, size_t n);
+void sqr_toom4(Word* r, const Word* a, size_t n);
 // r = a*b mod (B^N - 1) for N = ntt_size(N) >= an, bn; r has N words.
 size_t ntt_size(size_t n);  // the transform length used for n coefficients
 void mul_ntt_wrap(Word* r, const Word* a, size_t an, const Word* b, size_t bn, size_t N);
@@ -131,6 +135,9 @@ void divrem_newton(Word* q, Word* r, const Word* a, size_t an, const Word* d, si
 // top quotient word. dc is schoolbook below kDivDcThreshold.
 Word divqr_dc(Word* qp, Word* np, size_t nn, const Word* dp, size_t dn);
 Word divqr_newton(Word* qp, Word* np, size_t nn, const Word* dp, size_t dn);
+// As divqr_newton without the last remainder: the quotient within a few units
+// (the last block's estimate), np left undefined.
+Word divappr_newton(Word* qp, Word* np, size_t nn, const Word* dp, size_t dn);
 // For repeated division by one divisor: d normalized (top bit set, dn >= 2),
 // v = reciprocal(d) of dn+1 words; then as divrem, for any an >= dn.
 void reciprocal(Word* v, const Word* d, size_t dn);

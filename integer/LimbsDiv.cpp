@@ -19,7 +19,15 @@ using u128 = unsigned __int128;
 // division by invariant integers" (2011). Products replace the hardware
 // divide, which takes several times longer here.
 Word reciprocal3by2(Word d1, Word d0) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    // ~d1 < d1 (normalized), so the hardware divide cannot overflow; the
+    // compiler would call a general 128-bit division routine instead
+    Word v, rem;
+    __asm__("divq %[d]" : "=a"(v), "=d"(rem) : "a"(~Word(0)), "d"(~d1), [d] "rm"(d1) : "cc");
+    (void)rem;
+#else
     Word v = (Word)(((u128)~d1 << 64 | ~Word(0)) / d1);
+#endif
     Word p = d1 * v + d0;
     if (p < d0) {
         --v;
@@ -45,12 +53,11 @@ inline Word div3by2(Word u2, Word u1, Word u0, Word d1, Word d0, Word v) {
     Word q1 = (Word)(q >> 64), q0 = (Word)q;
     Word r1 = u1 - q1 * d1;
     u128 r = ((u128)r1 << 64 | u0) - (u128)d0 * q1 - ((u128)d1 << 64 | d0);
-    ++q1;
-    if ((Word)(r >> 64) >= q0) {
-        --q1;
-        r += (u128)d1 << 64 | d0;
-    }
-    if (r >= ((u128)d1 << 64 | d0)) ++q1;
+    // the first adjustment goes either way about equally often: masks, not a branch
+    const Word mask = Word(0) - Word((Word)(r >> 64) >= q0);
+    q1 += 1 + mask;
+    r += (u128)(d1 & mask) << 64 | (d0 & mask);
+    if (__builtin_expect(r >= ((u128)d1 << 64 | d0), 0)) ++q1;
     return q1;
 }
 

@@ -5,7 +5,8 @@
 // remainder both products have a known top, so they are taken modulo B^M - 1
 // with M just above the divisor's length whenever that transform is shorter
 // than the full product's. Exact correction steps end every block, so the
-// quotient and remainder are those of long division whatever the estimates.
+// quotient and remainder are those of long division whatever the estimates;
+// a caller that wants no remainder can stop at the last block's estimate.
 #include "integer/Limbs.h"
 #include "integer/Thresholds.h"
 
@@ -106,8 +107,10 @@ size_t blockScratch(size_t dn, size_t k) {
 
 // One block of k quotient words: np[0..dn+k) by dp (dn words), the top dn
 // words of np below dp, with v (k+1 words) the reciprocal of dp's top k
-// words. Quotient to qp (k words), remainder to np[0..dn), np[dn..dn+k) zeroed.
-void reciprocalBlock(Word* qp, Word* np, const Word* dp, size_t dn, const Word* v, size_t k, Word* tp) {
+// words. Quotient to qp (k words), remainder to np[0..dn), np[dn..dn+k) zeroed;
+// without `remainder` only the estimate, np untouched.
+void reciprocalBlock(Word* qp, Word* np, const Word* dp, size_t dn, const Word* v, size_t k, Word* tp,
+                     bool remainder = true) {
     // estimate: the top k words of np times v, over B^k; v = v[k] B^k + the rest
     const Word* top = np + dn;
     mul(tp, top, k, v, k);
@@ -117,6 +120,7 @@ void reciprocalBlock(Word* qp, Word* np, const Word* dp, size_t dn, const Word* 
     } else {
         copyBytes(qp, tp + k, k * sizeof(Word));
     }
+    if (!remainder) return;
     size_t M = wrapLength(dn, k, dn + 2);
     if (M) {
         // np - q d lies within a few d of zero, so its value modulo B^M - 1
@@ -158,20 +162,21 @@ void reciprocalBlock(Word* qp, Word* np, const Word* dp, size_t dn, const Word* 
 // reciprocal of dp's top k words; the top dn words of np are below dp. A
 // first, shorter block of j words takes the top j + 1 words of v as the
 // reciprocal of dp's top j words: within a few units of it, which the
-// corrections absorb.
-void blocksWithReciprocal(Word* qp, Word* np, size_t qn, const Word* dp, size_t dn, const Word* v, size_t k) {
+// corrections absorb. Without lastRemainder the lowest block is the estimate.
+void blocksWithReciprocal(Word* qp, Word* np, size_t qn, const Word* dp, size_t dn, const Word* v, size_t k,
+                          bool lastRemainder = true) {
     Workspace w(blockScratch(dn, k));
     Word* tp = w.get();
     size_t j = qn % k ? qn % k : k;
     size_t i = qn - j;
-    reciprocalBlock(qp + i, np + i, dp, dn, v + (k - j), j, tp);
+    reciprocalBlock(qp + i, np + i, dp, dn, v + (k - j), j, tp, lastRemainder || i > 0);
     while (i > 0) {
         i -= k;
-        reciprocalBlock(qp + i, np + i, dp, dn, v, k, tp);
+        reciprocalBlock(qp + i, np + i, dp, dn, v, k, tp, lastRemainder || i > 0);
     }
 }
 
-Word newtonDivQr(Word* qp, Word* np, size_t nn, const Word* dp, size_t dn);
+Word newtonDivQr(Word* qp, Word* np, size_t nn, const Word* dp, size_t dn, bool remainder = true);
 
 // Quotient of fewer words than the divisor: divide the top words only, then
 // correct with the whole divisor.
@@ -221,7 +226,7 @@ size_t blockWords(size_t qn, size_t dn) {
     return k < 2 ? 2 : k;
 }
 
-Word newtonDivQr(Word* qp, Word* np, size_t nn, const Word* dp, size_t dn) {
+Word newtonDivQr(Word* qp, Word* np, size_t nn, const Word* dp, size_t dn, bool remainder) {
     size_t qn = nn - dn;
     Word qh = cmp(np + qn, dp, dn) >= 0;
     if (qh) sub_n(np + qn, np + qn, dp, dn);
@@ -234,7 +239,7 @@ Word newtonDivQr(Word* qp, Word* np, size_t nn, const Word* dp, size_t dn) {
     if (k > dn) k = dn;
     Workspace w(k + 1);
     invert(w.get(), dp + dn - k, k);
-    blocksWithReciprocal(qp, np, qn, dp, dn, w.get(), k);
+    blocksWithReciprocal(qp, np, qn, dp, dn, w.get(), k, remainder);
     return qh;
 }
 
@@ -243,6 +248,11 @@ Word newtonDivQr(Word* qp, Word* np, size_t nn, const Word* dp, size_t dn) {
 Word divqr_newton(Word* qp, Word* np, size_t nn, const Word* dp, size_t dn) {
     if (dn < 4) return divqr_dc(qp, np, nn, dp, dn);
     return newtonDivQr(qp, np, nn, dp, dn);
+}
+
+Word divappr_newton(Word* qp, Word* np, size_t nn, const Word* dp, size_t dn) {
+    if (dn < 4) return divqr_dc(qp, np, nn, dp, dn);
+    return newtonDivQr(qp, np, nn, dp, dn, false);
 }
 
 void reciprocal(Word* v, const Word* d, size_t n) { invert(v, d, n); }

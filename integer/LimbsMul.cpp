@@ -223,6 +223,190 @@ __attribute__((target("bmi2,adx"))) static Word addmulAdx(Word* r, const Word* a
 __attribute__((target("bmi2,adx"))) static Word mulAdx(Word* r, const Word* a, size_t n, Word b) {
     KV_ROW_LOOP(KV_ROW_PLAIN)
 }
+// r -= a*b as r + ~(a*b) + 1: the product's carries through adcx, the sum
+// with r through adox started at one (0x7f..f + 1 sets OF and clears CF), so
+// the final OF is one exactly when nothing was borrowed.
+__attribute__((target("bmi2,adx"))) static Word submulAdx(Word* r, const Word* a, size_t n, Word b) {
+    Word hi, of;
+    size_t blocks = n / 4, tail = n % 4;
+    __asm__ volatile(
+        "mov $0x7fffffffffffffff, %%r10\n\t"
+        "add $1, %%r10\n\t"
+        "mov $0, %%r10d\n\t"
+        "jrcxz 3f\n\t"
+        "1:\n\t"
+        "mulx (%[a]), %%r8, %%r9\n\t"
+        "adcx %%r10, %%r8\n\t"
+        "not %%r8\n\t"
+        "adox (%[r]), %%r8\n\t"
+        "mov %%r8, (%[r])\n\t"
+        "mulx 8(%[a]), %%r10, %%r11\n\t"
+        "adcx %%r9, %%r10\n\t"
+        "not %%r10\n\t"
+        "adox 8(%[r]), %%r10\n\t"
+        "mov %%r10, 8(%[r])\n\t"
+        "mulx 16(%[a]), %%r8, %%r9\n\t"
+        "adcx %%r11, %%r8\n\t"
+        "not %%r8\n\t"
+        "adox 16(%[r]), %%r8\n\t"
+        "mov %%r8, 16(%[r])\n\t"
+        "mulx 24(%[a]), %%r10, %%r11\n\t"
+        "adcx %%r9, %%r10\n\t"
+        "not %%r10\n\t"
+        "adox 24(%[r]), %%r10\n\t"
+        "mov %%r10, 24(%[r])\n\t"
+        "mov %%r11, %%r10\n\t"
+        "lea 32(%[a]), %[a]\n\t"
+        "lea 32(%[r]), %[r]\n\t"
+        "lea -1(%%rcx), %%rcx\n\t"
+        "jrcxz 3f\n\t"
+        "jmp 1b\n\t"
+        "3:\n\t"
+        "mov %[t], %%rcx\n\t"
+        "jrcxz 5f\n\t"
+        "4:\n\t"
+        "mulx (%[a]), %%r8, %%r9\n\t"
+        "adcx %%r10, %%r8\n\t"
+        "not %%r8\n\t"
+        "adox (%[r]), %%r8\n\t"
+        "mov %%r8, (%[r])\n\t"
+        "mov %%r9, %%r10\n\t"
+        "lea 8(%[a]), %[a]\n\t"
+        "lea 8(%[r]), %[r]\n\t"
+        "lea -1(%%rcx), %%rcx\n\t"
+        "jrcxz 5f\n\t"
+        "jmp 4b\n\t"
+        "5:\n\t"
+        "mov $0, %%r8d\n\t"
+        "adcx %%r8, %%r10\n\t"
+        "adox %%r8, %%r8\n\t"
+        "mov %%r10, %[hi]\n\t"
+        "mov %%r8, %[of]\n\t"
+        : [hi] "=&r"(hi), [of] "=&r"(of), [a] "+r"(a), [r] "+r"(r), "+c"(blocks)
+        : "d"(b), [t] "r"(tail)
+        : "r8", "r9", "r10", "r11", "cc", "memory");
+    return hi + 1 - of;
+}
+
+// Rows r[j..] += a * v[j] for j < rows, each row's carry word stored past its
+// end, the outer loop in the same asm so a short row costs no call. The
+// single words (len mod 4) go first, while the flags are free to be cleared,
+// then eight words a pass, entering halfway when the count of fours is odd;
+// NEXT moves the pointers to the next row: one word on for a rectangle, two
+// on and a shorter row for the triangle of a square.
+#define KV_ROWS_LOOP(NEXT)                                                        \
+    Word nb, odd;                                                                  \
+    __asm__ volatile(                                                              \
+        "0:\n\t"                                                                   \
+        "mov (%[v]), %%rdx\n\t"                                                    \
+        "mov %[len], %%rcx\n\t"                                                    \
+        "shr $2, %%rcx\n\t"                                                        \
+        "mov %%rcx, %[odd]\n\t"                                                    \
+        "and $1, %[odd]\n\t"                                                       \
+        "add $1, %%rcx\n\t"                                                        \
+        "shr $1, %%rcx\n\t"                                                        \
+        "mov %%rcx, %[nb]\n\t"                                                     \
+        "mov %[len], %%rcx\n\t"                                                    \
+        "and $3, %%rcx\n\t"                                                        \
+        "xor %%r10d, %%r10d\n\t"                                                   \
+        "jrcxz 3f\n\t"                                                             \
+        "2:\n\t"                                                                   \
+        "mulx (%[a]), %%r8, %%r9\n\t"                                              \
+        "adcx %%r10, %%r8\n\t"                                                     \
+        "adox (%[r]), %%r8\n\t"                                                    \
+        "mov %%r8, (%[r])\n\t"                                                     \
+        "mov %%r9, %%r10\n\t"                                                      \
+        "lea 8(%[a]), %[a]\n\t"                                                    \
+        "lea 8(%[r]), %[r]\n\t"                                                    \
+        "lea -1(%%rcx), %%rcx\n\t"                                                 \
+        "jrcxz 3f\n\t"                                                             \
+        "jmp 2b\n\t"                                                               \
+        "3:\n\t"                                                                   \
+        "mov %[nb], %%rcx\n\t"                                                     \
+        "jrcxz 9f\n\t"                                                             \
+        "mov %[odd], %%rcx\n\t"                                                    \
+        "jrcxz 8f\n\t"                                                             \
+        "lea -32(%[a]), %[a]\n\t"                                                  \
+        "lea -32(%[r]), %[r]\n\t"                                                  \
+        "mov %[nb], %%rcx\n\t"                                                     \
+        "jmp 6f\n\t"                                                               \
+        "9:\n\t"                                                                   \
+        "jmp 5f\n\t"                                                               \
+        "8:\n\t"                                                                   \
+        "mov %[nb], %%rcx\n\t"                                                     \
+        "1:\n\t"                                                                   \
+        "mulx (%[a]), %%r8, %%r9\n\t"                                              \
+        "adcx %%r10, %%r8\n\t"                                                     \
+        "adox (%[r]), %%r8\n\t"                                                    \
+        "mov %%r8, (%[r])\n\t"                                                     \
+        "mulx 8(%[a]), %%r10, %%r11\n\t"                                           \
+        "adcx %%r9, %%r10\n\t"                                                     \
+        "adox 8(%[r]), %%r10\n\t"                                                  \
+        "mov %%r10, 8(%[r])\n\t"                                                   \
+        "mulx 16(%[a]), %%r8, %%r9\n\t"                                            \
+        "adcx %%r11, %%r8\n\t"                                                     \
+        "adox 16(%[r]), %%r8\n\t"                                                  \
+        "mov %%r8, 16(%[r])\n\t"                                                   \
+        "mulx 24(%[a]), %%r10, %%r11\n\t"                                          \
+        "adcx %%r9, %%r10\n\t"                                                     \
+        "adox 24(%[r]), %%r10\n\t"                                                 \
+        "mov %%r10, 24(%[r])\n\t"                                                  \
+        "mov %%r11, %%r10\n\t"                                                     \
+        "6:\n\t"                                                                   \
+        "mulx 32(%[a]), %%r8, %%r9\n\t"                                            \
+        "adcx %%r10, %%r8\n\t"                                                     \
+        "adox 32(%[r]), %%r8\n\t"                                                  \
+        "mov %%r8, 32(%[r])\n\t"                                                   \
+        "mulx 40(%[a]), %%r10, %%r11\n\t"                                          \
+        "adcx %%r9, %%r10\n\t"                                                     \
+        "adox 40(%[r]), %%r10\n\t"                                                 \
+        "mov %%r10, 40(%[r])\n\t"                                                  \
+        "mulx 48(%[a]), %%r8, %%r9\n\t"                                            \
+        "adcx %%r11, %%r8\n\t"                                                     \
+        "adox 48(%[r]), %%r8\n\t"                                                  \
+        "mov %%r8, 48(%[r])\n\t"                                                   \
+        "mulx 56(%[a]), %%r10, %%r11\n\t"                                          \
+        "adcx %%r9, %%r10\n\t"                                                     \
+        "adox 56(%[r]), %%r10\n\t"                                                 \
+        "mov %%r10, 56(%[r])\n\t"                                                  \
+        "mov %%r11, %%r10\n\t"                                                     \
+        "lea 64(%[a]), %[a]\n\t"                                                   \
+        "lea 64(%[r]), %[r]\n\t"                                                   \
+        "lea -1(%%rcx), %%rcx\n\t"                                                 \
+        "jrcxz 5f\n\t"                                                             \
+        "jmp 1b\n\t"                                                               \
+        "5:\n\t"                                                                   \
+        "mov $0, %%r8d\n\t"                                                        \
+        "adcx %%r8, %%r10\n\t"                                                     \
+        "adox %%r8, %%r10\n\t"                                                     \
+        "mov %%r10, (%[r])\n\t"                                                    \
+        "mov %[len], %%r8\n\t"                                                     \
+        "shl $3, %%r8\n\t"                                                         \
+        "sub %%r8, %[a]\n\t"                                                       \
+        "sub %%r8, %[r]\n\t" NEXT                                                  \
+        "lea 8(%[v]), %[v]\n\t"                                                    \
+        "dec %[rows]\n\t"                                                          \
+        "jnz 0b\n\t"                                                               \
+        : [a] "+r"(a), [r] "+r"(r), [len] "+r"(len), [v] "+r"(v), [rows] "+r"(rows), \
+          [nb] "=&r"(nb), [odd] "=&r"(odd)                                         \
+        :                                                                          \
+        : "rcx", "rdx", "r8", "r9", "r10", "r11", "cc", "memory");
+
+// rows >= 1, len >= 1.
+__attribute__((target("bmi2,adx"))) static void addmulRowsAdx(Word* r, const Word* a, size_t len, const Word* v,
+                                                              size_t rows) {
+    KV_ROWS_LOOP("lea 8(%[r]), %[r]\n\t")
+}
+
+// Row j adds a[j..j+len) * v[j] at r + 2j with len shrinking by one a row;
+// rows <= len.
+__attribute__((target("bmi2,adx"))) static void addmulTriangleAdx(Word* r, const Word* a, size_t len, const Word* v,
+                                                                  size_t rows) {
+    KV_ROWS_LOOP("lea 16(%[r]), %[r]\n\t"
+                 "lea 8(%[a]), %[a]\n\t"
+                 "dec %[len]\n\t")
+}
+#undef KV_ROWS_LOOP
 #undef KV_ROW_LOOP
 #undef KV_ROW_PLAIN
 #undef KV_ROW_ADOX
@@ -255,6 +439,9 @@ Word addmul_1(Word* r, const Word* a, size_t n, Word b) {
 }
 
 Word submul_1(Word* r, const Word* a, size_t n, Word b) {
+#ifdef KV_HAVE_ADX_KERNELS
+    if (kAdx) return submulAdx(r, a, n, b);
+#endif
     Word c = 0;
     for (size_t i = 0; i < n; ++i) {
         u128 t = (u128)a[i] * b + c;
@@ -265,18 +452,45 @@ Word submul_1(Word* r, const Word* a, size_t n, Word b) {
     return c;
 }
 
-Word lshift(Word* r, const Word* a, size_t n, unsigned cnt) {
+namespace {
+inline Word lshiftBody(Word* r, const Word* a, size_t n, unsigned cnt) {
     Word out = a[n - 1] >> (64 - cnt);
     for (size_t i = n - 1; i > 0; --i) r[i] = (a[i] << cnt) | (a[i - 1] >> (64 - cnt));
     r[0] = a[0] << cnt;
     return out;
 }
 
-Word rshift(Word* r, const Word* a, size_t n, unsigned cnt) {
+inline Word rshiftBody(Word* r, const Word* a, size_t n, unsigned cnt) {
     Word out = a[0] << (64 - cnt);
     for (size_t i = 0; i + 1 < n; ++i) r[i] = (a[i] >> cnt) | (a[i + 1] << (64 - cnt));
     r[n - 1] = a[n - 1] >> cnt;
     return out;
+}
+} // namespace
+
+#ifdef KV_HAVE_ADX_KERNELS
+// Shifts by a variable count: baseline x86-64 shifts by cl in three micro-ops,
+// shlx/shrx in one, and most calls shift in place, where nothing vectorizes.
+__attribute__((target("bmi2"))) static Word lshiftBmi2(Word* r, const Word* a, size_t n, unsigned cnt) {
+    return lshiftBody(r, a, n, cnt);
+}
+__attribute__((target("bmi2"))) static Word rshiftBmi2(Word* r, const Word* a, size_t n, unsigned cnt) {
+    return rshiftBody(r, a, n, cnt);
+}
+#endif
+
+Word lshift(Word* r, const Word* a, size_t n, unsigned cnt) {
+#ifdef KV_HAVE_ADX_KERNELS
+    if (kAdx) return lshiftBmi2(r, a, n, cnt);
+#endif
+    return lshiftBody(r, a, n, cnt);
+}
+
+Word rshift(Word* r, const Word* a, size_t n, unsigned cnt) {
+#ifdef KV_HAVE_ADX_KERNELS
+    if (kAdx) return rshiftBmi2(r, a, n, cnt);
+#endif
+    return rshiftBody(r, a, n, cnt);
 }
 
 Word divrem_1(Word* q, const Word* a, size_t n, Word d) {
@@ -325,7 +539,7 @@ void mul_basecase(Word* r, const Word* a, size_t an, const Word* b, size_t bn) {
     size_t j = 1;
 #ifdef KV_HAVE_ADX_KERNELS
     if (kAdx) {
-        for (; j < bn; ++j) r[an + j] = addmulAdx(r + j, a, an, b[j]);
+        if (bn > 1) addmulRowsAdx(r + 1, a, an, b + 1, bn - 1);
         return;
     }
 #endif
@@ -333,18 +547,56 @@ void mul_basecase(Word* r, const Word* a, size_t an, const Word* b, size_t bn) {
     if (j < bn) r[an + j] = addmul_1(r + j, a, an, b[j]);
 }
 
+#ifdef KV_HAVE_ADX_KERNELS
+// r = 2 r + the squares a[i]^2 at r[2i], for r[0] = r[2n-1] = 0 holding the
+// off-diagonal triangle: the doubling carries through adox, the squares
+// through adcx, two words of r per step.
+__attribute__((target("bmi2,adx"))) static void sqrDiagonalAdx(Word* r, const Word* a, size_t n) {
+    __asm__ volatile(
+        "xor %%r8d, %%r8d\n\t"
+        "1:\n\t"
+        "mov (%[a]), %%rdx\n\t"
+        "mulx %%rdx, %%r8, %%r9\n\t"
+        "mov (%[r]), %%r10\n\t"
+        "mov 8(%[r]), %%r11\n\t"
+        "adox %%r10, %%r10\n\t"
+        "adox %%r11, %%r11\n\t"
+        "adcx %%r8, %%r10\n\t"
+        "adcx %%r9, %%r11\n\t"
+        "mov %%r10, (%[r])\n\t"
+        "mov %%r11, 8(%[r])\n\t"
+        "lea 8(%[a]), %[a]\n\t"
+        "lea 16(%[r]), %[r]\n\t"
+        "lea -1(%%rcx), %%rcx\n\t"
+        "jrcxz 2f\n\t"
+        "jmp 1b\n\t"
+        "2:\n\t"
+        : [a] "+r"(a), [r] "+r"(r), "+c"(n)
+        :
+        : "rdx", "r8", "r9", "r10", "r11", "cc", "memory");
+}
+#endif
+
 void sqr_basecase(Word* r, const Word* a, size_t n) {
-    // Below a dozen words the plain product's single pass is quicker than
+    // Below a few words the plain product's single pass is quicker than
     // the triangle's shrinking rows and the doubling pass.
-    if (n < 12) {
+    if (n < kSqrTriangleWords) {
         mul_basecase(r, a, n, a, n);
         return;
     }
     // Off-diagonal products once, into r[1 .. 2n-1) ...
     r[0] = 0;
+    r[2 * n - 1] = 0;
+#ifdef KV_HAVE_ADX_KERNELS
+    if (kAdx) {
+        r[n] = mulAdx(r + 1, a + 1, n - 1, a[0]);
+        if (n > 2) addmulTriangleAdx(r + 3, a + 2, n - 2, a + 1, n - 2);
+        sqrDiagonalAdx(r, a, n);
+        return;
+    }
+#endif
     r[n] = mul_1(r + 1, a + 1, n - 1, a[0]);
     for (size_t i = 1; i + 1 < n; ++i) r[n + i] = addmul_1(r + 2 * i + 1, a + i + 1, n - i - 1, a[i]);
-    r[2 * n - 1] = 0;
     // ... then doubled and the squares on the diagonal added, in one pass.
     Word in = 0, c = 0;
     for (size_t i = 0; i < n; ++i) {
@@ -397,8 +649,7 @@ void karatsuba(Word* r, const Word* a, size_t an, const Word* b, size_t bn, Word
     Word* da = ws;
     Word* db = ws + h;
     Word* z1 = ws + 2 * h;        // 2h words
-    Word* t = z1 + 2 * h;         // 2h + 1 words
-    Word* next = t + 2 * h + 1;
+    Word* next = z1 + 2 * h;
     bool neg = absDiffUneven(da, a, h, a + h, a1n);
     if (square) {
         neg = false;
@@ -412,31 +663,70 @@ void karatsuba(Word* r, const Word* a, size_t an, const Word* b, size_t bn, Word
         if (a1n >= b1n) mulRec(r + 2 * h, a + h, a1n, b + h, b1n, next);
         else mulRec(r + 2 * h, b + h, b1n, a + h, a1n, next);
     }
-    // middle = z0 + z2 -/+ z1, added at offset h
-    size_t z2n = a1n + b1n;
-    copyBytes(t, r, 2 * h * sizeof(Word));
-    t[2 * h] = add(t, t, 2 * h, r + 2 * h, z2n);
-    if (neg) t[2 * h] += add_n(t, t, z1, 2 * h);
-    else t[2 * h] -= sub_n(t, t, z1, 2 * h);
-    size_t total = an + bn;
-    size_t len = std::min<size_t>(2 * h + 1, total - h);
-    add(r + h, r + h, total - h, t, len);
-}
-
-// Exact division by 3 modulo 2^(64n): works for two's complement values too.
-void divexact3(Word* r, const Word* a, size_t n) {
-    const Word inv3 = 0xAAAAAAAAAAAAAAABull;
-    Word borrow = 0;
-    for (size_t i = 0; i < n; ++i) {
-        Word x = a[i];
-        Word s = x - borrow;
-        Word b1 = x < borrow;
-        Word q = s * inv3;
-        r[i] = q;
-        u128 p = (u128)q * 3;
-        borrow = (Word)(p >> 64) + b1;
+    // r = z0 + (z0 + z2 -/+ z1) B^h + z2 B^2h, in place: with z0 = L0 + H0 B^h
+    // and z2 = L2 + H2 B^h, the blocks at B^h and B^2h are S + L0 and S + H2
+    // for S = H0 + L2, so S is summed once. The true result fits in
+    // an + bn words; carries out of the top are dropped (mod B^total).
+    const size_t total = an + bn, z2n = a1n + b1n;
+    Word* const r1 = r + h;
+    Word* const r2 = r + 2 * h;
+    const Word c1 = add_n(r2, r1, r2, h);
+    const Word c2 = add_n(r1, r2, r, h) + c1;
+    Word c3 = add(r2, r2, h, r2 + h, z2n - h) + c1;
+    if (total > 3 * h) add_1(r2 + h, r2 + h, total - 3 * h, c3);
+    add_1(r2, r2, total - 2 * h, c2);
+    if (neg) {
+        c3 = add_n(r1, r1, z1, 2 * h);
+        if (total > 3 * h) add_1(r2 + h, r2 + h, total - 3 * h, c3);
+    } else {
+        c3 = sub_n(r1, r1, z1, 2 * h);
+        if (total > 3 * h) sub_1(r2 + h, r2 + h, total - 3 * h, c3);
     }
 }
+
+// Exact division modulo 2^(64n) by a d that divides 2^64 - 1, given
+// bd = (2^64 - 1) / d: two's complement values too. Each word's product
+// stands alone; only a subtract with borrow links one word to the next,
+// where a multiplicative inverse would chain two products per word.
+#ifdef KV_HAVE_ADX_KERNELS
+__attribute__((target("bmi2"))) static void divexactDbmBmi2(Word* r, const Word* a, size_t n, Word bd) {
+    Word h;
+    __asm__ volatile(
+        "xor %k[h], %k[h]\n\t"
+        "1:\n\t"
+        "mulx (%[a]), %%r8, %%r9\n\t"
+        "sub %%r8, %[h]\n\t"
+        "mov %[h], (%[r])\n\t"
+        "sbb %%r9, %[h]\n\t"
+        "lea 8(%[a]), %[a]\n\t"
+        "lea 8(%[r]), %[r]\n\t"
+        "dec %[n]\n\t"
+        "jnz 1b\n\t"
+        : [h] "=&r"(h), [a] "+r"(a), [r] "+r"(r), [n] "+r"(n)
+        : "d"(bd)
+        : "r8", "r9", "cc", "memory");
+}
+#endif
+
+void divexactDbm(Word* r, const Word* a, size_t n, Word bd) {
+#ifdef KV_HAVE_ADX_KERNELS
+    if (kAdx && n) {
+        divexactDbmBmi2(r, a, n, bd);
+        return;
+    }
+#endif
+    Word h = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const u128 p = (u128)a[i] * bd;
+        const Word p0 = (Word)p, p1 = (Word)(p >> 64);
+        const Word cy = h < p0;
+        h -= p0;
+        r[i] = h;
+        h = h - p1 - cy;
+    }
+}
+
+void divexact3(Word* r, const Word* a, size_t n) { divexactDbm(r, a, n, ~Word(0) / 3); }
 
 void negate(Word* r, size_t n) {
     for (size_t i = 0; i < n; ++i) r[i] = ~r[i];
@@ -549,19 +839,6 @@ void toom3(Word* r, const Word* a, size_t an, const Word* b, size_t bn, Word* ws
     addAt(t3, 3 * k);
 }
 
-// Exact division by an odd d modulo 2^(64n), inv = 1/d mod 2^64.
-void divexactOdd(Word* r, const Word* a, size_t n, Word d, Word inv) {
-    Word borrow = 0;
-    for (size_t i = 0; i < n; ++i) {
-        Word x = a[i];
-        Word s = x - borrow;
-        Word b1 = x < borrow;
-        Word q = s * inv;
-        r[i] = q;
-        borrow = (Word)(((u128)q * d) >> 64) + b1;
-    }
-}
-
 // The values of a0 + a1 x + a2 x^2 + a3 x^3 (pieces of k words, a3 of a3n)
 // at 1, -1, 2, -2 and 8 times at 1/2, k+1 words each; the values at -1 and -2
 // as magnitudes, their signs returned in neg1 and neg2. t: 2(k+1) words.
@@ -666,7 +943,7 @@ void toom4(Word* r, const Word* a, size_t an, const Word* b, size_t bn, Word* ws
     rshift(s2, s2, L, 2);
     // c4 = (E2 - E1) / 3 (in s2), c2 = E1 - c4 (in s1)
     sub_n(s2, s2, s1, L);
-    divexactOdd(s2, s2, L, 3, 0xAAAAAAAAAAAAAAABull);
+    divexact3(s2, s2, L);
     sub_n(s1, s1, s2, L);
     Word* c2 = s1;
     Word* c4 = s2;
@@ -682,15 +959,15 @@ void toom4(Word* r, const Word* a, size_t an, const Word* b, size_t bn, Word* ws
     rshift(vh, vh, L, 1);
     // T1 = (d2 - d1) / 3 = c3 + 5 c5 (in d2); T2 = (16 d1 - O) / 3 = 4 c3 + 5 c5 (in vh)
     sub_n(d2, d2, d1, L);
-    divexactOdd(d2, d2, L, 3, 0xAAAAAAAAAAAAAAABull);
+    divexact3(d2, d2, L);
     lshift(u, d1, L, 4);
     sub_n(vh, u, vh, L);
-    divexactOdd(vh, vh, L, 3, 0xAAAAAAAAAAAAAAABull);
+    divexact3(vh, vh, L);
     // c3 = (T2 - T1) / 3 (in vh), c5 = (T1 - c3) / 5 (in d2), c1 = d1 - c3 - c5 (in d1)
     sub_n(vh, vh, d2, L);
-    divexactOdd(vh, vh, L, 3, 0xAAAAAAAAAAAAAAABull);
+    divexact3(vh, vh, L);
     sub_n(d2, d2, vh, L);
-    divexactOdd(d2, d2, L, 5, 0xCCCCCCCCCCCCCCCDull);
+    divexactDbm(d2, d2, L, ~Word(0) / 5);
     sub_n(d1, d1, vh, L);
     sub_n(d1, d1, d2, L);
     const Word* cs[5] = {d1, c2, vh, c4, d2};  // c1 .. c5
@@ -795,6 +1072,24 @@ void mul_toom4(Word* r, const Word* a, size_t an, const Word* b, size_t bn) {
     Scratch s(an);
     if (an >= 16 && bn > 3 * ((an + 3) / 4)) toom4(r, a, an, b, bn, s.p, false);
     else mulRec(r, a, an, b, bn, s.p);
+}
+
+void sqr_karatsuba(Word* r, const Word* a, size_t n) {
+    Scratch s(n);
+    if (n >= 2) karatsuba(r, a, n, a, n, s.p, true);
+    else sqrRec(r, a, n, s.p);
+}
+
+void sqr_toom3(Word* r, const Word* a, size_t n) {
+    Scratch s(n);
+    if (n > 2 * ((n + 2) / 3)) toom3(r, a, n, a, n, s.p, true);
+    else sqrRec(r, a, n, s.p);
+}
+
+void sqr_toom4(Word* r, const Word* a, size_t n) {
+    Scratch s(n);
+    if (n >= 16 && n > 3 * ((n + 3) / 4)) toom4(r, a, n, a, n, s.p, true);
+    else sqrRec(r, a, n, s.p);
 }
 
 void mul(Word* r, const Word* a, size_t an, const Word* b, size_t bn) {

@@ -3,6 +3,10 @@
 // root for the next quarter of the words, and a square to fix the remainder.
 // Everything runs in place on spans of words with one scratch area for the
 // whole recursion; the two-word base is the hardware square root, fixed up.
+// The caller wants no remainder, so the top step estimates its quotient
+// (its low half from truncated operands) and forms neither the remainder
+// nor the square: it roots a B^2 instead of a, and the extra low word says
+// whether the estimate can have crossed a unit of the wanted root.
 #include "integer/Limbs.h"
 #include "integer/Thresholds.h"
 
@@ -15,6 +19,14 @@ namespace {
 using w64::Word;
 using w64::Workspace;
 using u128 = unsigned __int128;
+
+// Root words from which the top step estimates its quotient (sqrtApprox),
+// the estimate's error bound in units of the extra low word (the proven
+// bound is the quotient's levels plus one), and the quotient words below
+// which the estimate is the exact quotient.
+constexpr size_t kApproxRootWords = 8;
+constexpr Word kApproxRootError = 1024;
+constexpr size_t kApproxQuotientWords = 16;
 
 // In place on the normalized d: quotient of np (nn words) by d (dn words).
 Word divqr(Word* qp, Word* np, size_t nn, const Word* dp, size_t dn) {
@@ -53,31 +65,10 @@ Word sqrtTwoWords(Word* s, Word* a) {
     return (Word)(rem >> 64);
 }
 
-// Sign of y - q^2 for y = (uc, u) B^l + a0, u of h <= l + 1 words and q of
-// l >= 4 words, from the top words alone: 1 or -1 when they decide it, 0 when
-// the two are too close (near a perfect square).
-int signFromTopWords(Word uc, const Word* u, size_t h, const Word* q, size_t l) {
-    // in units of B^(2l-4): y lies in [U, U + 1), q^2 in [T^2, (T + 1)^2)
-    // with U the words of u from l-4 up and T the top two words of q
-    Word U[6] = {}, T[3] = {q[l - 2], q[l - 1], 0}, lo[6], hi[6];
-    size_t un = h - (l - 4);
-    copyBytes(U, u + l - 4, un * sizeof(Word));
-    U[un] = uc;
-    w64::mul_basecase(lo, T, 3, T, 3);
-    w64::add_1(T, T, 3, 1);
-    w64::mul_basecase(hi, T, 3, T, 3);
-    if (w64::cmp(U, hi, 6) >= 0) return 1;
-    w64::add_1(U, U, 6, 1);
-    if (w64::cmp(U, lo, 6) <= 0) return -1;
-    return 0;
-}
-
 // s (m words) = floor(sqrt(a)) for a of 2m words whose top word is at least
 // B/4. The remainder a - s^2, at most 2s, replaces a[0..m) with its top bit
-// returned; a[m..2m) is left undefined. Without wantRemainder the last square
-// is skipped whenever the top words tell the remainder's sign, and a[0..m)
-// and the returned bit are undefined. tp: 3 ceil(m/2) words.
-Word sqrtRem(Word* s, Word* a, size_t m, Word* tp, bool wantRemainder = true) {
+// returned; a[m..2m) is left undefined. tp: 3 ceil(m/2) words.
+Word sqrtRem(Word* s, Word* a, size_t m, Word* tp) {
     if (m == 1) return sqrtTwoWords(s, a);
     size_t l = m / 2, h = m - l;
     Word c1 = sqrtRem(s + l, a + 2 * l, h, tp);
@@ -94,11 +85,6 @@ Word sqrtRem(Word* s, Word* a, size_t m, Word* tp, bool wantRemainder = true) {
     Word qtop = qh >> 1;  // q = B^l
     Word uc = odd ? w64::add_n(a + l, a + l, s1, h) : 0;
     if (qtop) w64::add_1(s + l, s + l, h, 1);
-    if (!wantRemainder && !qtop && l >= 4) {
-        int sign = signFromTopWords(uc, a + l, h, s, l);
-        if (sign < 0) w64::sub_1(s, s, m, 1);
-        if (sign) return 0;
-    }
     // remainder u B^l + a0 - q^2, one step down when negative
     Word* q2 = tp;
     size_t q2n = 2 * l;
@@ -121,26 +107,95 @@ Word sqrtRem(Word* s, Word* a, size_t m, Word* tp, bool wantRemainder = true) {
     return Word(rc);
 }
 
+// Within a few units of floor(np / dp) for the normalized dp: the top half
+// of the quotient words exactly, the low half from the remainder's top words
+// by dp's top words, recursively. Each truncated level is off by at most one
+// (the dropped words move the quotient by less than one unit either way), so
+// the quotient is within the number of levels, plus the few units of Newton's
+// estimate where that ends the recursion, of the true one. np clobbered;
+// qp gets nn - dn words and the top word is returned.
+Word approxQuotient(Word* qp, Word* np, size_t nn, const Word* dp, size_t dn) {
+    size_t qn = nn - dn;
+    size_t k = qn / 2;
+    // where division goes by Newton, its blocks (products modulo B^M - 1 from
+    // the transform's sizes) beat an exact top half and its full product
+    if (dn >= w64::kDivNewtonThreshold) return w64::divappr_newton(qp, np, nn, dp, dn);
+    if (qn < kApproxQuotientWords || dn < 2) return divqr(qp, np, nn, dp, dn);
+    Word qh = divqr(qp + k, np + k, nn - k, dp, dn);
+    // np[0..k+dn) is left, its top dn words below dp; k + 2 words of the
+    // divisor keep the truncation error under one unit
+    size_t t = k + 2 < dn ? k + 2 : dn;
+    if (approxQuotient(qp, np + (dn - t), k + t, dp + (dn - t), t))
+        for (size_t i = 0; i < k; ++i) qp[i] = ~Word(0);  // the true words are below B^k
+    return qh;
+}
+
+// s (m words) within kApproxRootError of floor(sqrt(a)), a of 2m words with a
+// top word of at least B/4, as sqrtRem's step with the quotient estimated:
+// the remainder is not formed. a is clobbered; tp: 3 ceil(m/2) words.
+void sqrtApprox(Word* s, Word* a, size_t m, Word* tp) {
+    size_t l = m / 2, h = m - l;
+    Word c1 = sqrtRem(s + l, a + 2 * l, h, tp);
+    const Word* s1 = s + l;
+    if (c1) w64::sub_n(a + 2 * l, a + 2 * l, s1, h);
+    Word* qb = tp;
+    Word qh = c1 + approxQuotient(qb, a + l, m, s1, h);
+    w64::rshift(s, qb, l, 1);
+    s[l - 1] |= (qh & 1) << 63;
+    // past the largest root of 2m words only by the estimate's error
+    if ((qh >> 1) && w64::add_1(s + l, s + l, h, qh >> 1))
+        for (size_t i = 0; i < m; ++i) s[i] = ~Word(0);
+}
+
 } // namespace
 
 size_t sqrt(Limb* out, const Limb* a, size_t n) {
     size_t aw = (n + 1) / 2, m = (aw + 1) / 2;
-    Workspace w(2 * m + m + 3 * ((m + 1) / 2));
+    // From kApproxRootWords the root of a B^2 is estimated, one word longer:
+    // its low word tells floor(sqrt(a)) unless it lies within the estimate's
+    // error of a multiple of B.
+    const bool approx = m >= kApproxRootWords;
+    const size_t below = approx ? 2 : 0, mm = m + (approx ? 1 : 0);
+    Workspace w(2 * mm + mm + 3 * ((mm + 1) / 2));
     Word* x = w.get();
-    Word* s = x + 2 * m;
-    Word* tp = s + m;
+    Word* s = x + 2 * mm;
+    Word* tp = s + mm;
     // a shifted left by an even number of bits to a top word of at least B/4;
     // the root comes back shifted by half as many
     Word top = n % 2 ? a[n - 1] : (Word(a[n - 1]) << 32 | a[n - 2]);  // the top word
     unsigned lead = __builtin_clzll(top) + (aw % 2 ? 64 : 0);
     unsigned c = lead / 2;
-    size_t words = 2 * c / 64, bits = 2 * c % 64;
-    fillBytes(x, 0, 2 * m * sizeof(Word));
-    copyBytes(x + words, a, n * sizeof(Limb));
-    if (bits) w64::lshift(x, x, 2 * m, unsigned(bits));
-    sqrtRem(s, x, m, tp, false);
-    Word* root = s + c / 64;
+    auto shifted = [&](Word* to) {
+        size_t words = 2 * c / 64, bits = 2 * c % 64;
+        fillBytes(to, 0, 2 * m * sizeof(Word));
+        copyBytes(to + words, a, n * sizeof(Limb));
+        if (bits) w64::lshift(to, to, 2 * m, unsigned(bits));
+    };
+    fillBytes(x, 0, below * sizeof(Word));
+    shifted(x + below);
+    Word* root = s;
+    if (!approx) {
+        sqrtRem(s, x, m, tp);
+    } else {
+        sqrtApprox(s, x, mm, tp);
+        root = s + 1;
+        const Word low = s[0];
+        if (low < kApproxRootError || low > ~Word(0) - kApproxRootError) {
+            // near a multiple of B: the root is t or t - 1 for that multiple t B
+            Workspace v(4 * m);
+            Word* sq = v.get();
+            Word* am = sq + 2 * m;
+            bool over = low > ~Word(0) - kApproxRootError && w64::add_1(root, root, m, 1);
+            if (!over) {
+                w64::sqr(sq, root, m);
+                shifted(am);
+                over = w64::cmp(sq, am, 2 * m) > 0;
+            }
+            if (over) w64::sub_1(root, root, m, 1);
+        }
+    }
     size_t rn = m - c / 64;
+    root += c / 64;
     if (c % 64) w64::rshift(root, root, rn, c % 64);
     rn = w64::normalizedSize(root, rn);
     size_t limbs = 2 * rn;

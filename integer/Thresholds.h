@@ -7,12 +7,13 @@
 
 namespace kv::limbs::w64 {
 
-inline constexpr std::size_t kKaratsubaThreshold = 24;    // basecase below
-inline constexpr std::size_t kSqrKaratsubaThreshold = 32;
-inline constexpr std::size_t kToom3Threshold = 120;        // Karatsuba below
-inline constexpr std::size_t kSqrToom3Threshold = 140;
+inline constexpr std::size_t kKaratsubaThreshold = 36;    // basecase below
+inline constexpr std::size_t kSqrTriangleWords = 3;       // a square as a plain product below
+inline constexpr std::size_t kSqrKaratsubaThreshold = 72;
+inline constexpr std::size_t kToom3Threshold = 150;        // Karatsuba below
+inline constexpr std::size_t kSqrToom3Threshold = 200;
 inline constexpr std::size_t kToom4Threshold = 500;         // Toom-3 below
-inline constexpr std::size_t kSqrToom4Threshold = 500;
+inline constexpr std::size_t kSqrToom4Threshold = 600;
 inline constexpr std::size_t kNttThreshold = 7000;         // Toom-4 below
 inline constexpr std::size_t kSqrNttThreshold = 7000;
 inline constexpr std::size_t kNttThreadThreshold = 1u << 14;  // transform length for a second thread

@@ -11,6 +11,7 @@
 # a finding still reports where it failed (rerun the input for the allocation stacks).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
+source "$root/tests/fuzz/limit.sh"
 build="$(cd "$1" && pwd)"
 seconds="${2:-60}"
 shift $(( $# < 2 ? $# : 2 ))
@@ -27,8 +28,7 @@ for src in "$root"/basic/*.cpp "$root"/host/*.cpp "$out/ReferenceText.cpp" "$roo
   objs+=("$obj")
 done
 clang++ -fsanitize=fuzzer,address,undefined "${objs[@]}" -lffi -ldl -o "$out/fuzz_kvbasic"
-limit=(-max_total_time="$seconds")
-[ -n "${KV_FUZZ_RUNS:-}" ] && limit=(-runs="$KV_FUZZ_RUNS")
+fuzz_limit "$seconds"
 KV_PLUGIN="$build/libkvmath.so" ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:malloc_context_size=0}" \
   "$out/fuzz_kvbasic" "${limit[@]}" -max_len=1024 -entropic=0 -timeout=10 -print_final_stats=1 "$@" \
   "$out/corpus" "$root/tests/basic/lang" "$root/tests/basic/kvmath" "$root/examples"

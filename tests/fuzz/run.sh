@@ -13,6 +13,7 @@
 #        can wait far longer than that for the CPU).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
+source "$root/tests/fuzz/limit.sh"
 build="$(cd "$1" && pwd)"
 seconds="${2:-60}"
 shift $(( $# < 2 ? $# : 2 ))
@@ -45,8 +46,7 @@ for t in "${targets[@]}"; do
   done
   clang++ -fsanitize=fuzzer,address,undefined "${objs[@]}" "${libs[@]}" -o "$out/$t"
   mkdir -p "$out/$t.corpus"
-  limit=(-max_total_time="$seconds")
-  [ -n "${KV_FUZZ_RUNS:-}" ] && limit=(-runs="$KV_FUZZ_RUNS")
+  fuzz_limit "$seconds"
   echo "== $t"
   status=0
   (cd "$out" && "./$t" "${limit[@]}" -max_len=4096 -timeout="${KV_FUZZ_TIMEOUT:-20}" -rss_limit_mb=3072 -print_final_stats=1 \

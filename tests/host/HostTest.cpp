@@ -182,6 +182,21 @@ TEST(HostCall, CallIntoReplacesTheTarget) {
     EXPECT_EQ(deaths(), died + 4);
 }
 
+TEST(HostCall, ManyObjectsMadeInOneCall) {
+    host::Runtime& rt = fixture();
+    const std::size_t objects = rt.liveObjects(), strings = rt.liveStrings();
+    {
+        ObjRef into = box(1);
+        EXPECT_FALSE(rt.callInto(method(rt, "Box", "Crowd"), into.get(), nullptr, 0, into));
+        EXPECT_EQ(call("Box", "Get", into).value.i, 2);
+        ObjRef viaCall = call("Box", "Crowd", into).value.obj;
+        EXPECT_EQ(call("Box", "Get", viaCall).value.i, 3);
+        EXPECT_EQ(rt.liveObjects(), objects + 2) << "the 400 dropped on the way are reclaimed";
+        EXPECT_EQ(rt.liveStrings(), strings);
+    }
+    EXPECT_EQ(rt.liveObjects(), objects);
+}
+
 TEST(HostCall, NewInstanceByNameAndFreshData) {
     host::Runtime& rt = fixture();
     for (const char* name : {"Box", "BoxException", "box", "Box", "NoSuchClass", "Box"}) {

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <random>
 #include <vector>
 
@@ -103,6 +104,49 @@ TEST(FastMul, SquaresMatchGmp) {
             ASSERT_EQ(r, gmpMul(a, a)) << n;
             w::mul_ntt(r.data(), a.data(), n, a.data(), n);
             ASSERT_EQ(r, gmpMul(a, a)) << "ntt " << n;
+            for (auto method : {w::sqr_karatsuba, w::sqr_toom3, w::sqr_toom4}) {
+                std::fill(r.begin(), r.end(), Word(0x5555));
+                method(r.data(), a.data(), n);
+                ASSERT_EQ(r, gmpMul(a, a)) << "one square method alone, " << n;
+            }
+        }
+}
+
+// The row kernels r (+|-)= a*b with their returned carry or borrow word, on
+// every length of the unrolled loops' tails; all-ones operands carry and
+// borrow through every word, a zero r borrows from the first.
+TEST(FastMul, RowKernelsMatchGmp) {
+    std::mt19937_64 rng(5);
+    using RowFn = Word (*)(Word*, const Word*, size_t, Word);
+    using GmpRowFn = mp_limb_t (*)(mp_limb_t*, const mp_limb_t*, mp_size_t, mp_limb_t);
+    const std::tuple<const char*, RowFn, GmpRowFn> kernels[] = {
+        {"mul_1", w::mul_1, [](mp_limb_t* r, const mp_limb_t* a, mp_size_t n, mp_limb_t b) { return mpn_mul_1(r, a, n, b); }},
+        {"addmul_1", w::addmul_1, [](mp_limb_t* r, const mp_limb_t* a, mp_size_t n, mp_limb_t b) { return mpn_addmul_1(r, a, n, b); }},
+        {"submul_1", w::submul_1, [](mp_limb_t* r, const mp_limb_t* a, mp_size_t n, mp_limb_t b) { return mpn_submul_1(r, a, n, b); }}};
+    for (auto& [name, ours, gmp] : kernels)
+        for (size_t n = 1; n <= 13; ++n)
+            for (int shape = 0; shape < 4; ++shape) {
+                Vec a = make(n, shape == 1 ? AllOnes : Random, rng);
+                Vec r = shape == 2 ? Vec(n, 0) : make(n, shape == 1 ? AllOnes : Random, rng);
+                const Word b = shape == 1 || shape == 2 ? ~Word(0) : rng();
+                Vec expect = r;
+                const Word want = gmp(expect.data(), a.data(), n, b);
+                const Word got = ours(r.data(), a.data(), n, b);
+                ASSERT_EQ(got, want) << name << " n=" << n << " shape=" << shape;
+                ASSERT_EQ(r, expect) << name << " n=" << n << " shape=" << shape;
+            }
+}
+
+// The square's own basecase (triangle, doubling, diagonal) at every small
+// size, on both sides of the size where it takes over from the plain product.
+TEST(FastMul, SquareBasecaseEverySmallSize) {
+    std::mt19937_64 rng(4);
+    for (size_t n = 1; n <= 3 * w::kSqrKaratsubaThreshold; ++n)
+        for (Pattern p : {Random, AllOnes, Sparse}) {
+            Vec a = make(n, p, rng);
+            Vec r(2 * n, 0x5555);
+            w::sqr_basecase(r.data(), a.data(), n);
+            ASSERT_EQ(r, gmpMul(a, a)) << n << " pattern=" << p;
         }
 }
 
@@ -125,6 +169,20 @@ TEST(FastMul, TransformSizesAndVeryUnbalanced) {
     Vec r(2 * a.size());
     w::sqr(r.data(), a.data(), a.size());
     ASSERT_EQ(r, gmpMul(a, a));
+}
+
+TEST(FastMul, TransformLengthEdgesMatchGmp) {
+    // operand lengths whose products fill a transform length exactly, miss it
+    // by a word or spill a word past it, with odd and even lengths (a
+    // coefficient holds several words); the last size runs on two threads
+    std::mt19937_64 rng(21);
+    for (size_t t : {size_t(2), size_t(3), size_t(16), size_t(96), size_t(128), size_t(1024), size_t(1536),
+                     size_t(3) << 11, size_t(1) << 14})
+        for (size_t an : {t - 1, t, t + 1})
+            for (size_t bn : {an, an - 1, an / 3 + 1, size_t(1)})
+                if (bn >= 1 && bn <= an)
+                    for (Pattern p : {Random, AllOnes})
+                        if (p == Random || an < 2000) checkMul(w::mul_ntt, an, bn, p, rng);
 }
 
 TEST(FastMul, WrappedProductIsTheProductModuloBaseToTheNMinusOne) {
@@ -274,6 +332,28 @@ TEST(FastDiv, ReciprocalIsWithinAFewUnits) {
             EXPECT_TRUE(std::all_of(diff.begin() + 1, diff.end(), [](Word x) { return x == 0; }) && diff[0] <= 4)
                 << "n=" << n << " kind " << kind << " off by " << diff[0];
         }
+}
+
+TEST(FastDiv, QuotientEstimateIsWithinAFewUnits) {
+    // Newton's division without its last remainder: one block or several,
+    // the short quotient, and products modulo B^M - 1
+    std::mt19937_64 rng(10);
+    const size_t wrapped = 2 * w::kNttThreshold + 5;
+    for (size_t dn : {size_t(4), size_t(191), size_t(1500), wrapped})
+        for (size_t qn : {size_t(1), dn / 2, dn, 2 * dn + 1})
+            for (int kind = 0; kind < 4; ++kind) {
+                if (dn == wrapped && (qn > dn || kind % 2)) continue;
+                Vec d = hardDivisor(dn, kind, rng);
+                d[dn - 1] |= Word(1) << 63;
+                Vec a = make(dn + qn, kind == 2 ? AllOnes : Random, rng), q(qn + 1), eq(qn + 1), er(dn);
+                mpn_tdiv_qr(eq.data(), er.data(), 0, a.data(), a.size(), d.data(), dn);
+                q[qn] = w::divappr_newton(q.data(), a.data(), a.size(), d.data(), dn);
+                Vec diff(qn + 1);
+                if (mpn_cmp(q.data(), eq.data(), qn + 1) >= 0) mpn_sub_n(diff.data(), q.data(), eq.data(), qn + 1);
+                else mpn_sub_n(diff.data(), eq.data(), q.data(), qn + 1);
+                EXPECT_TRUE(std::all_of(diff.begin() + 1, diff.end(), [](Word x) { return x == 0; }) && diff[0] <= 4)
+                    << "dn=" << dn << " qn=" << qn << " kind " << kind << " off by " << diff[0];
+            }
 }
 
 TEST(FastDiv, QuotientWordsAllOnes) {
@@ -448,7 +528,9 @@ TEST(FastRoots, SquareAndNthRootsMatchGmp) {
         }
     // perfect squares and their neighbours, where the last correction decides;
     // from a root of 2 kDivNewtonThreshold words its top step divides by Newton
-    for (size_t n : {size_t(3), size_t(9), size_t(40), size_t(1000), 4 * kv::limbs::w64::kDivNewtonThreshold + 5}) {
+    // and from roots of 8 kNttThreshold limbs the top step's quotient is exact again
+    for (size_t n : {size_t(3), size_t(9), size_t(40), size_t(1000), 4 * kv::limbs::w64::kDivNewtonThreshold + 5,
+                     8 * kv::limbs::w64::kNttThreshold + 3}) {
         Mpz r(randomLimbs(n, Random, rng)), sq;
         mpz_mul(sq.v, r.v, r.v);
         for (int delta : {-1, 0, 1}) {
@@ -459,6 +541,37 @@ TEST(FastRoots, SquareAndNthRootsMatchGmp) {
             LimbVec a = x.limbs(), s(a.size());
             s.resize(kv::limbs::sqrt(s.data(), a.data(), a.size()));
             EXPECT_EQ(s, expect.limbs()) << n << " " << delta;
+        }
+    }
+}
+
+// The top step estimates its quotient and trusts the root's extra low word
+// unless it sits near a multiple of the word base; roots whose low words are
+// all zeros or all ones put it there, on both sides.
+TEST(FastRoots, SquareRootNearWordBoundariesMatchesGmp) {
+    std::mt19937 rng(13);
+    // roots of 7..9 words (where the estimate starts), of 16 quotient words
+    // and more (where it is truncated), and long ones
+    for (size_t rootLimbs : {14, 15, 16, 17, 18, 63, 64, 65, 66, 130, 257, 1001, 4100}) {
+        LimbVec low0 = randomLimbs(rootLimbs, Random, rng), low1 = low0;
+        std::fill(low0.begin(), low0.begin() + rootLimbs / 3, 0u);
+        std::fill(low1.begin(), low1.begin() + rootLimbs / 3, ~0u);
+        for (const LimbVec* r : {&low0, &low1}) {
+            Mpz root(*r), sq;
+            mpz_mul(sq.v, root.v, root.v);
+            for (int delta : {-1, 0, 1}) {
+                Mpz x, expect;
+                if (delta < 0) mpz_sub_ui(x.v, sq.v, 1);
+                else mpz_add_ui(x.v, sq.v, delta);
+                // and the odd length beside it
+                for (int shift : {0, 32}) {
+                    mpz_mul_2exp(x.v, x.v, shift);
+                    mpz_sqrt(expect.v, x.v);
+                    LimbVec a = x.limbs(), s(a.size());
+                    s.resize(kv::limbs::sqrt(s.data(), a.data(), a.size()));
+                    ASSERT_EQ(s, expect.limbs()) << rootLimbs << " delta " << delta << " shift " << shift;
+                }
+            }
         }
     }
 }

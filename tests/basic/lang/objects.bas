@@ -63,3 +63,51 @@ Print New Num("42")
 Dim plain As New Num
 Print plain
 Print New Num
+
+' variable = variable op variable writes the result into the variable's slot;
+' locals are found in the frame that runs, however deep.
+Function Depth(k As Integer) As Num
+  Dim acc As Num = MakeNum(k)
+  Dim one As Num = MakeNum(1)
+  If k > 0 Then
+    Dim inner As Num = Depth(k - 1)
+    acc = acc + inner
+  End If
+  acc = acc + one
+  Return acc
+End Function
+Print Depth(3)
+Sub AddTo(ByRef t As Num, x As Num)
+  t = t + x
+End Sub
+Dim total As Num = MakeNum(1)
+AddTo total, m
+AddTo total, total
+Print total
+Dim sum As Num = MakeNum(0)
+Dim stride As Num = MakeNum(7)
+Dim before As Num
+For i As Integer = 1 To 3
+  sum = sum + stride
+  before = sum - stride
+Next
+Print sum, before
+Dim noStride As Num
+sum = sum + noStride         ' this binding returns its receiver for a Nil argument
+Print sum
+Dim noSum As Num
+Try
+  noSum = noSum + stride
+Catch e As NilObjectException
+  Print "Nil receiver, still Nil: "; noSum Is Nil
+End Try
+Sub KeepsLocal()
+  Dim a As Num = MakeNum(8)
+  Dim z As Num = MakeNum(0)
+  Try
+    a = a Mod z            ' raises: a keeps its value
+  Catch e As NumException
+    Print "kept "; a
+  End Try
+End Sub
+KeepsLocal
