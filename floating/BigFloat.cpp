@@ -735,8 +735,9 @@ public:
         store(0, Step(r, high << shift_));
     }
 
-    // q[0..n + zeros) = the n words at x over `zeros` zero words, divided by d.
-    void DivideWords(Word* q, const Word* x, std::size_t n, std::size_t zeros) const {
+    // q[stop..n + zeros) = those words of the quotient of the n words at x
+    // over `zeros` zero words by d (the top ones come first).
+    void DivideWords(Word* q, const Word* x, std::size_t n, std::size_t zeros, std::size_t stop = 0) const {
         // A copy, so that the stores to q (words too) cannot be taken to
         // change the divisor between steps.
         const LimbDivisor self = *this;
@@ -745,12 +746,14 @@ public:
         std::uint64_t r = high >> (64 - shift);  // below D
         Word* out = q + zeros;
         for (std::size_t j = n - 1; j > 0; --j) {
+            if (zeros + j < stop) return;
             const Word low = x[j - 1];
             out[j] = self.Step(r, (high << shift) | (low >> (64 - shift)));
             high = low;
         }
+        if (zeros < stop) return;
         out[0] = self.Step(r, high << shift);
-        for (std::size_t j = zeros; j-- > 0;) q[j] = self.Step(r, 0);
+        for (std::size_t j = zeros; j-- > stop;) q[j] = self.Step(r, 0);
     }
 
 private:
@@ -831,6 +834,98 @@ bool FloatDiv(BigFloat& result, const BigFloat& x, const BigFloat& y) {
     }
     while (qn && q[qn - 1] == 0) --qn;
     StoreRounded(result, q, qn, negative, e);
+    return true;
+}
+
+namespace {
+
+// FloatAddQuotient when the sum fills its window [s, s + 32 precisionWords),
+// the quotient's sign is the sum's or not, and the quotient lies at least 64
+// bits below the sum's rounding bit s - 1: the sum then sees the quotient's
+// bits from s - 1 up, so the quotient is divided out only down to 64 bits
+// under s - 1. Those 64 bits must hold both a one and a zero: the rounding of
+// the quotient to precisionWords limbs (well below them) then cannot carry
+// into the bits the sum sees, and the quotient has bits below s - 1. With
+// that, the sum is AddInWindow's with T = floor(|q| / 2^s), half = bit s - 1
+// and `below` set. Returns false, result untouched, when any of it fails.
+bool AddQuotientInWindow(BigFloat& result, const BigFloat& sum, const BigFloat& x, const BigFloat& divisor, bool qneg) {
+    const Limb d = divisor.mantissa.limbs[0];
+    const std::size_t words = static_cast<std::size_t>(precisionWords), rw = (words + 1) / 2;
+    const std::int64_t bits = 32 * static_cast<std::int64_t>(words);
+    const std::size_t hn = LimbCount(sum.mantissa), xn = LimbCount(x.mantissa);
+    if (hn != words || !(sum.mantissa.limbs[hn - 1] >> 31) || words > 2 * kFastWords) return false;
+    const std::int64_t s = sum.exponent;  // the sum fills its window
+    // FloatDiv's dividend: x over `shift` zero limbs, the quotient's bit 0 at e.
+    const std::int64_t k = static_cast<std::int64_t>(words) - static_cast<std::int64_t>(xn) + 2;
+    const std::size_t shift = k > 0 ? static_cast<std::size_t>(k) : 0, an = xn + shift;
+    if (an > 2 * kAddWords) return false;
+    const std::int64_t e = static_cast<std::int64_t>(x.exponent) - 32 * static_cast<std::int64_t>(shift) - divisor.exponent;
+    // The quotient's top bit is at most tX - td; its rounding cuts at least
+    // 64 bits below sigma, the sum's rounding bit in the quotient's terms.
+    const std::int64_t tX = 32 * static_cast<std::int64_t>(an) - 1 - std::countl_zero(x.mantissa.limbs[xn - 1]);
+    const std::int64_t td = 31 - std::countl_zero(d);
+    const std::int64_t sigma = s - 1 - e;
+    if (sigma < 64 || sigma - 64 < tX - td - bits + 1) return false;
+    Word X[kAddWords + 1], Q[kAddWords + 3];
+    const std::size_t aw = (an + 1) / 2, low = shift / 2;
+    std::size_t xw = LoadWords(X, x.mantissa.limbs, xn);
+    if (shift % 2) X[xw] = limbs::w64::lshift(X, X, xw, 32);
+    xw = aw - low;
+    const std::size_t stop = static_cast<std::size_t>((sigma - 64) / 64);
+    if (stop >= aw) return false;  // the whole quotient is below the bits seen
+    LimbDivisor(d).DivideWords(Q, X, xw, low, stop);
+    Q[aw] = Q[aw + 1] = 0;
+    const Word seen = Funnel(Q, stop, static_cast<unsigned>((sigma - 64) % 64));  // bits sigma - 64 .. sigma - 1
+    if (seen == 0 || seen == ~Word{0}) return false;
+    Word K[kFastWords + 2], T[kFastWords + 2];
+    LoadWords(K, sum.mantissa.limbs, hn);
+    const std::size_t from = static_cast<std::size_t>((sigma + 1) / 64);
+    const unsigned at = static_cast<unsigned>((sigma + 1) % 64);
+    for (std::size_t i = 0; i < rw; ++i) T[i] = from + i < aw ? Funnel(Q, from + i, at) : 0;
+    const bool half = (Q[sigma / 64] >> (sigma % 64)) & 1;
+    const Word topMask = words % 2 ? 0xFFFFFFFF : ~Word{0};
+    const bool hneg = sum.mantissa.size < 0;
+    if (hneg == qneg) {
+        if (limbs::w64::add_n(K, K, T, rw) || (K[rw - 1] & ~topMask)) return false;
+        K[rw] = 0;
+        if (half) {
+            std::size_t i = 0;
+            while (i < rw && ++K[i] == 0) ++i;
+            if (i == rw || (K[rw - 1] & ~topMask)) {  // all ones: a power of two
+                K[0] = 1;
+                StoreLimbs(result, K, 0, 1, hneg, s + bits);
+                return true;
+            }
+        }
+    } else {
+        // AddInWindow's difference with `below` set: K - T - half, rounded
+        // from kept = that - !half.
+        limbs::w64::sub_n(K, K, T, rw);
+        if (half) limbs::w64::sub_1(K, K, rw, 1);
+        const Word topBit = Word{1} << ((bits - 1) % 64);
+        const Word t = K[rw - 1] & topMask;
+        if (!(t & topBit)) return false;
+        if (!half && t == topBit) {
+            std::size_t i = 0;
+            while (i + 1 < rw && K[i] == 0) ++i;
+            if (i + 1 == rw) return false;
+        }
+        K[rw] = 0;
+    }
+    StoreKept(result, K, words, hneg, s);
+    return true;
+}
+
+} // namespace
+
+bool FloatAddQuotient(BigFloat& result, const BigFloat& sum, const BigFloat& x, const BigFloat& d) {
+    const std::size_t dn = LimbCount(d.mantissa);
+    if (dn == 0) return false;
+    const bool qneg = (x.mantissa.size < 0) != (d.mantissa.size < 0);
+    if (dn == 1 && !FloatIsZero(sum) && !FloatIsZero(x) && AddQuotientInWindow(result, sum, x, d, qneg)) return true;
+    static Scratch<BigFloat> q;
+    FloatDiv(q, x, d);
+    FloatAdd(result, sum, q);
     return true;
 }
 

@@ -56,6 +56,10 @@ void FloatAdd(BigFloat& result, const BigFloat& x, const BigFloat& y);
 void FloatSub(BigFloat& result, const BigFloat& x, const BigFloat& y);
 void FloatMul(BigFloat& result, const BigFloat& x, const BigFloat& y);
 bool FloatDiv(BigFloat& result, const BigFloat& x, const BigFloat& y);
+// result = sum + x / d with the quotient rounded first: FloatDiv then
+// FloatAdd, bit for bit, but when the sum cannot see the quotient's low part
+// that part is not divided out. False (result untouched) for d = 0.
+bool FloatAddQuotient(BigFloat& result, const BigFloat& sum, const BigFloat& x, const BigFloat& d);
 bool FloatPowInt(BigFloat& result, const BigFloat& base, std::int32_t n);
 void FloatNegate(BigFloat& result, const BigFloat& x);  // not rounded
 void FloatAbs(BigFloat& result, const BigFloat& x);     // not rounded

@@ -32,14 +32,13 @@ std::int64_t BitLength(std::int64_t v) {
 // 2 atanh z = 2 (z + z^3/3 + z^5/5 + ...) for |z| <= 1/5: at least 4.6 bits
 // per term.
 void TwiceAtanhSeries(BigFloat& result, const BigFloat& z) {
-    Scratch<BigFloat> term, power, q, d;
+    Scratch<BigFloat> power, q;
     FloatSetZero(result);
-    FloatCopy(term, z);
     FloatCopy(power, z);
     FloatMul(q, z, z);
-    SumSeries(result, term, [&](std::int64_t k) {
+    SumQuotientSeries(result, z, power, [&](std::int64_t k) {
         FloatMul(power, power, q);
-        FloatDiv(term, power, SmallInt(d, 2 * k + 1));
+        return 2 * k + 1;
     });
     ScaleByPow2(result, 1);
 }

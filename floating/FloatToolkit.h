@@ -71,6 +71,13 @@ template <class Next> void SumSeries(BigFloat& sum, const BigFloat& term, Next n
     }
 }
 
+// SumSeries for terms that are quotients: sum += term0 + power_1 / d_1 +
+// power_2 / d_2 + ..., where next(k) turns power_(k-1) into power_k and
+// returns d_k (a small integer). The same sums as SumSeries with term_k =
+// power_k / d_k by FloatDiv, through FloatAddQuotient, which leaves out the
+// quotients' bits the sum cannot see.
+template <class Next> void SumQuotientSeries(BigFloat& sum, const BigFloat& term0, const BigFloat& power, Next next);
+
 // ---- small integers and constants ----
 
 // The value of a Double that converts exactly (FloatFromDouble gives the
@@ -125,6 +132,17 @@ private:
     BigFloat value_{};
     std::int32_t words_ = 0;
 };
+
+template <class Next> void SumQuotientSeries(BigFloat& sum, const BigFloat& term0, const BigFloat& power, Next next) {
+    Scratch<BigFloat> following, d;
+    FloatAdd(following, sum, term0);
+    for (std::int64_t k = 1;; ++k) {
+        if (FloatCompare(following, sum) == 0) return;
+        std::swap(sum, following.v);
+        const std::int64_t dk = next(k);
+        FloatAddQuotient(following, sum, power, SmallInt(d, dk));
+    }
+}
 
 // ---- exponents ----
 

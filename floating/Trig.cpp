@@ -111,7 +111,7 @@ bool SinCos(BigFloat* sine, BigFloat* cosine, const BigFloat& x, bool fast) {
 // atan p = 2 atan(p / (1 + sqrt(1 + p^2))) until p <= 1/100, then the series.
 void AtanBelowOne(BigFloat& result, const BigFloat& p0) {
     static const DoubleConstant hundredth(0.01);
-    Scratch<BigFloat> p, t, term, power, q, d;
+    Scratch<BigFloat> p, t, power, q;
     FloatCopy(p, p0);
     std::int64_t count = 0;
     while (FloatCompare(p, hundredth) > 0) {
@@ -122,14 +122,13 @@ void AtanBelowOne(BigFloat& result, const BigFloat& p0) {
         FloatDiv(p, p, t);
         ++count;
     }
-    FloatCopy(term, p);
     FloatCopy(power, p);
     FloatMul(q, p, p);
     FloatNegate(q, q);
     FloatSetZero(result);
-    SumSeries(result, term, [&](std::int64_t k) {
+    SumQuotientSeries(result, p, power, [&](std::int64_t k) {
         FloatMul(power, power, q);
-        FloatDiv(term, power, SmallInt(d, 2 * k + 1));
+        return 2 * k + 1;
     });
     ScaleByPow2(result, count);
 }

@@ -283,6 +283,118 @@ TEST_F(Core, OneLimbDivisorQuotientIsExact) {
     }
 }
 
+// Precisions of a few dozen limbs take word paths: products from the top
+// columns only (all-ones runs defeat the carry test and force the whole
+// product), sums rounded inside the larger operand's window (a carry or a
+// borrow that moves the top falls back to the exact sum), and quotients added
+// without their low part. Each against the exact value rounded by hand, or
+// the quotient against dividing then adding, limb for limb.
+TEST_F(Core, WordPathEdges) {
+    std::mt19937_64 rng(5501);
+    auto runs = [&](std::size_t n, bool top) {
+        std::vector<Limb> l(n);
+        const int mode = static_cast<int>(rng() % 3);
+        for (Limb& v : l) {
+            const int k = static_cast<int>(rng() % 4);
+            v = mode == 0 ? 0xFFFFFFFF : (k == 0 ? 0xFFFFFFFF : k == 1 ? 0 : static_cast<Limb>(rng()));
+        }
+        if (top) l.back() |= 0x80000000;
+        if (l.back() == 0) l.back() = 1;
+        return l;
+    };
+    for (int words : {7, 8, 15, 16, 33, 64, 65}) {
+        kv::precisionWords = words;
+        const mp_bitcnt_t p = 32 * static_cast<mp_bitcnt_t>(words);
+        const std::vector<Limb> ones(static_cast<std::size_t>(words), 0xFFFFFFFF);
+        std::vector<Limb> onesPlus(ones);
+        onesPlus[0] = 0xFFFFFFFE;
+        for (int i = 0; i < 120; ++i) {
+            Float x = fromLimbs(i == 0 ? ones : runs(1 + rng() % (words + 2), rng() % 2), -7, rng() % 2);
+            Float y = fromLimbs(i == 0 ? onesPlus : runs(i % 4 ? x.rec().mantissa.size * (x.isNegative() ? -1 : 1) : 1 + rng() % words, rng() % 2), 3, rng() % 2);
+            mpz_t m, mx, my;
+            mpz_inits(m, mx, my, nullptr);
+            exact(x, mx);
+            exact(y, my);
+            mpz_mul(m, mx, my);
+            const long shift = roundAway(m, p);
+            EXPECT_TRUE(holds(x * y, m, shift - 4)) << "product, words " << words << " round " << i;
+
+            // A window-filling sum and an operand a few to a few hundred bits below it.
+            Float h = fromLimbs(i % 3 == 0 ? ones : runs(static_cast<std::size_t>(words), true), 0, rng() % 2);
+            if (i % 3 == 1) {  // just the top bit and the lowest: a borrow moves the top down
+                std::vector<Limb> l(static_cast<std::size_t>(words), 0);
+                l.back() = 0x80000000;
+                l[0] = 1;
+                h = fromLimbs(l, 0, rng() % 2);
+            }
+            const std::int32_t below = static_cast<std::int32_t>(2 + rng() % (i % 2 ? 70 : 32 * words + 80));
+            Float l = fromLimbs(runs(1 + rng() % (words + 2), rng() % 2), 0, rng() % 2);
+            l.rec().exponent = static_cast<std::int32_t>(h.topBit() - below - l.topBit());
+            for (bool subtract : {false, true}) {
+                mpz_t a, b;
+                mpz_inits(a, b, nullptr);
+                exact(h, a);
+                exact(l, b);
+                const long e = std::min<long>(0, l.rec().exponent);
+                mpz_mul_2exp(a, a, static_cast<mp_bitcnt_t>(-e));
+                mpz_mul_2exp(b, b, static_cast<mp_bitcnt_t>(l.rec().exponent - e));
+                if (subtract) mpz_sub(a, a, b);
+                else mpz_add(a, a, b);
+                const long sh = roundAway(a, p);
+                EXPECT_TRUE(holds(subtract ? h - l : h + l, a, e + sh)) << "sum, words " << words << " round " << i;
+                mpz_clears(a, b, nullptr);
+            }
+
+            // sum + x / d: the quotient 40 to 32 words + 100 bits below the sum.
+            Float d = fromLimbs({static_cast<Limb>(i % 5 ? 1 + rng() % 300 : rng() | 1)}, 0, rng() % 4 == 0);
+            Float q = fromLimbs(runs(rng() % 4 ? static_cast<std::size_t>(words) : 1 + rng() % (words + 2), rng() % 2), 0, rng() % 2);
+            q.rec().exponent = static_cast<std::int32_t>(h.topBit() - 40 - rng() % (32 * words + 100) - q.topBit());
+            Float viaDivision = h + q / d, fused;
+            ASSERT_TRUE(kv::FloatAddQuotient(fused.rec(), h.rec(), q.rec(), d.rec()));
+            EXPECT_EQ(limbsOf(fused), limbsOf(viaDivision)) << "quotient sum, words " << words << " round " << i;
+            EXPECT_EQ(fused.rec().exponent, viaDivision.rec().exponent);
+            EXPECT_EQ(fused.isNegative(), viaDivision.isNegative());
+            mpz_clears(m, mx, my, nullptr);
+        }
+    }
+    // Products just above a tie, which the low columns decide: x odd with its
+    // top bit set and y = (2^(N-2) + 1) / x mod 2^(N-1) + 2^(N-1), so that
+    // x y is 2^(N-2) + 1 modulo 2^(N-1): without the low columns' carry the
+    // rounding bit would read 0.
+    for (int words : {8, 16, 33, 64}) {
+        kv::precisionWords = words;
+        const mp_bitcnt_t N = 32 * static_cast<mp_bitcnt_t>(words);
+        int ties = 0;
+        while (ties < 8) {
+            std::vector<Limb> l = runs(static_cast<std::size_t>(words), true);
+            l[0] |= 1;
+            Float x = fromLimbs(l, 0);
+            mpz_t mx, my, m, mod;
+            mpz_inits(mx, my, m, mod, nullptr);
+            exact(x, mx);
+            mpz_setbit(mod, N - 1);
+            mpz_invert(my, mx, mod);
+            mpz_setbit(m, N - 2);
+            mpz_add_ui(m, m, 1);
+            mpz_mul(my, my, m);
+            mpz_mod(my, my, mod);
+            mpz_add(my, my, mod);
+            mpz_mul(m, mx, my);
+            if (mpz_sizeinbase(m, 2) == 2 * N - 1) {  // the tie sits at the rounding bit
+                std::vector<Limb> yl(static_cast<std::size_t>(words));
+                mpz_export(yl.data(), nullptr, -1, sizeof(Limb), 0, 0, my);
+                const long shift = roundAway(m, N);
+                EXPECT_TRUE(holds(x * fromLimbs(yl, 0), m, shift)) << "tie, words " << words;
+                ++ties;
+            }
+            mpz_clears(mx, my, m, mod, nullptr);
+        }
+    }
+    Float r(7);
+    EXPECT_FALSE(kv::FloatAddQuotient(r.rec(), Float(1).rec(), Float(1).rec(), Float(0).rec()));
+    EXPECT_EQ(r.str(), "7") << "a zero divisor leaves the result alone";
+}
+
 TEST_F(Core, DivisionAndPowerFailures) {
     Float r(7);
     EXPECT_FALSE(kv::FloatDiv(r.rec(), Float(1).rec(), Float(0).rec()));
