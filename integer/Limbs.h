@@ -9,7 +9,7 @@
 #include <cstring>
 
 namespace kv {
-void* AllocateOrThrow(std::size_t bytes);  // BigInteger.cpp: failure ends the process with status 1
+void* AllocateOrThrow(std::size_t bytes);  // BigInteger.cpp: throws SizeError on failure
 }
 
 namespace kv::limbs {
