@@ -351,14 +351,14 @@ void ditLeaf(Word* x, size_t n, const Word* table, Word p) {
 // roots (bit-reversed in, natural order out, which makes entry k the value at
 // -k: the inverse transform times n with its indices negated). Each block is
 // finished while it is in cache; y == nullptr squares x.
-void convolveBlock(Word* x, Word* y, size_t n, const Prime& m, const Word* table, Word scale) {
+void convolveBlock(Word* x, Word* y, size_t n, const Prime& m, const Word* table) {
     if (n <= kLeaf) {
         difLeaf(x, n, table, m.p);
         if (y) {
             difLeaf(y, n, table, m.p);
-            for (size_t i = 0; i < n; ++i) x[i] = mont(montLazy(x[i], y[i], m), scale, m);
+            for (size_t i = 0; i < n; ++i) x[i] = montLazy(x[i], y[i], m);
         } else {
-            for (size_t i = 0; i < n; ++i) x[i] = mont(montLazy(x[i], x[i], m), scale, m);
+            for (size_t i = 0; i < n; ++i) x[i] = montLazy(x[i], x[i], m);
         }
         ditLeaf(x, n, table, m.p);
         return;
@@ -367,14 +367,14 @@ void convolveBlock(Word* x, Word* y, size_t n, const Prime& m, const Word* table
         const LevelRoots r(n / 2, m, table);
         level<true>(x, r, 0, n / 2, m);
         if (y) level<true>(y, r, 0, n / 2, m);
-        convolveBlock(x, y, n / 2, m, table, scale);
-        convolveBlock(x + n / 2, y ? y + n / 2 : nullptr, n / 2, m, table, scale);
+        convolveBlock(x, y, n / 2, m, table);
+        convolveBlock(x + n / 2, y ? y + n / 2 : nullptr, n / 2, m, table);
         level<false>(x, r, 0, n / 2, m);
         return;
     }
     quadPass<true>(x, n, m, table);
     if (y) quadPass<true>(y, n, m, table);
-    for (int k = 0; k < 4; ++k) convolveBlock(x + k * n / 4, y ? y + k * n / 4 : nullptr, n / 4, m, table, scale);
+    for (int k = 0; k < 4; ++k) convolveBlock(x + k * n / 4, y ? y + k * n / 4 : nullptr, n / 4, m, table);
     quadPass<false>(x, n, m, table);
 }
 
@@ -478,8 +478,10 @@ inline Word coefficient(const Source& s, size_t i, const Prime& m, const Word* p
     return r;
 }
 
-// Cyclic convolution modulo prime j of length N into x (values below 2p, at
-// negated indices), using y for the second operand's transform.
+// Cyclic convolution modulo prime j of length N into x, using y for the second
+// operand's transform: values below 2p, at negated indices, times N / 2^64
+// (the pointwise Montgomery products' factor and the transform's), which the
+// join takes out.
 template <size_t L>
 void convolve(Word* x, Word* y, const Source& a, const Source& b, bool square, size_t N, int j, const Word* table,
               bool threads) {
@@ -490,8 +492,6 @@ void convolve(Word* x, Word* y, const Source& a, const Source& b, bool square, s
     pow[0] = mont(m.r2, 1, m);
     pow[1] = m.r2;
     for (int k = 2; k < 4; ++k) pow[k] = mont(pow[k - 1], m.r2, m);
-    const Word ninv = m.p - (m.p - 1) / N;
-    const Word scale = (Word)((u128)m.r2 * ninv % m.p);  // undoes R^-1 twice and the factor N
     {
         // load, fused with the first level; the halves of [0, h) run in parallel
         LevelRoots top(h, m, table);
@@ -512,7 +512,7 @@ void convolve(Word* x, Word* y, const Source& a, const Source& b, bool square, s
         });
     }
     both(threads, [&](int s) {
-        convolveBlock(x + s * h, square ? nullptr : y + s * h, h, m, table, scale);
+        convolveBlock(x + s * h, square ? nullptr : y + s * h, h, m, table);
     });
     LevelRoots top(h, m, table);
     both(threads, [&](int s) { level<false>(x, top, s ? h / 2 : 0, s ? h : h / 2, m); });
@@ -553,13 +553,15 @@ struct Garner {
     // The value x < p_0 ... p_{K-1} with residues r[k] < 2p_k, as K words:
     // x = y0 + p0 (y1 + p1 (y2 + ...)) with y_k < p_k.
     template <int K>
-    void join(Word* x, const Word* r) const {
+    // The residues come times N / 2^64: f[0] = 2^128 / N mod p_0 and f[k] =
+    // a_k 2^128 / N mod p_k (k >= 1) take that out at no extra cost.
+    void join(Word* x, const Word* r, const Word* f) const {
         Word y[kPrimes] = {};
-        y[0] = csub(r[0], kP[0]);
+        y[0] = mont(r[0], f[0], m[0]);
         for (int k = 1; k < K; ++k) {
             const Word p = kP[k];
             // below (k + 1) 2^124 <= 2^127, so the reduction is below 3p
-            u128 t = (u128)csub(r[k], p) * a[k];
+            u128 t = (u128)csub(r[k], p) * f[k];
             for (int j = 0; j < k; ++j) t += (u128)y[j] * e[j][k];
             Word q = (Word)t * m[k].pinv;
             Word v = (Word)((t + (u128)q * p) >> 64);
@@ -597,6 +599,12 @@ void product(Sink r, const Source& a, const Source& b, size_t P, bool wrap) {
     for (int j = 0; j < K; ++j) res[j] = buf.get() + j * P;
     Word* tmp = square ? nullptr : buf.get() + K * P;
     for (int j = 0; j < K; ++j) convolve<L>(res[j], tmp, a, b, square, P, j, table[j], threads);
+    Word f[kPrimes];
+    for (int k = 0; k < K; ++k) {
+        const Prime& m = garner.m[k];
+        const Word unscale = (Word)((u128)m.r2 * (m.p - (m.p - 1) / P) % m.p);  // 2^128 / P
+        f[k] = k ? mont(garner.a[k], unscale, m) : unscale;
+    }
 
     // Coefficients [lo, hi) into limbs [lo L, hi L) of r; leaves in acc what
     // carries out of limb hi L.
@@ -609,7 +617,7 @@ void product(Sink r, const Source& a, const Source& b, size_t P, bool wrap) {
                 const size_t k = (P - i) & (P - 1);
                 Word rk[kPrimes] = {};
                 for (int j = 0; j < K; ++j) rk[j] = res[j][k];
-                garner.join<K>(x, rk);
+                garner.join<K>(x, rk, f);
             }
             Word c = 0;
             for (size_t w = 0; w < n; ++w) {
