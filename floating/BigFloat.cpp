@@ -387,10 +387,17 @@ int FloatCompareMagnitude(const BigFloat& x, const BigFloat& y) {
     const std::size_t xn = LimbCount(x.mantissa), yn = LimbCount(y.mantissa);
     if (xn == 0 || yn == 0) return xn == yn ? 0 : (yn == 0 ? 1 : -1);
     // Same length and exponent, neither rounded: the limbs compare as they are
-    // (a series' sum against its next value, most of the time).
+    // (a series' sum against its next value, most of the time), two at a time.
     if (xn == yn && x.exponent == y.exponent && xn <= static_cast<std::size_t>(precisionWords)) {
-        for (std::size_t i = xn; i-- > 0;)
-            if (x.mantissa.limbs[i] != y.mantissa.limbs[i]) return x.mantissa.limbs[i] > y.mantissa.limbs[i] ? 1 : -1;
+        const Limb *a = x.mantissa.limbs, *b = y.mantissa.limbs;
+        std::size_t i = xn;
+        for (; i >= 2; i -= 2) {
+            Word u, v;
+            std::memcpy(&u, a + i - 2, sizeof u);
+            std::memcpy(&v, b + i - 2, sizeof v);
+            if (u != v) return u > v ? 1 : -1;
+        }
+        if (i && a[0] != b[0]) return a[0] > b[0] ? 1 : -1;
         return 0;
     }
     static Scratch<BigFloat> a, b;
@@ -927,14 +934,24 @@ bool AddQuotientInWindow(BigFloat& result, const BigFloat& sum, const BigFloat& 
     if (seen == 0 || seen == ~Word{0}) return false;
     Word K[kFastWords + 2], T[kFastWords + 2];
     LoadWords(K, sum.mantissa.limbs, hn);
+    // T's words from m up are zero: the quotient ends below them.
     const std::size_t from = static_cast<std::size_t>((sigma + 1) / 64);
     const unsigned at = static_cast<unsigned>((sigma + 1) % 64);
-    for (std::size_t i = 0; i < rw; ++i) T[i] = from + i < aw ? Funnel(Q, from + i, at) : 0;
+    const std::size_t m = std::min(rw, aw > from ? aw - from : 0);
+    for (std::size_t i = 0; i < m; ++i) T[i] = Funnel(Q, from + i, at);
     const bool half = (Q[sigma / 64] >> (sigma % 64)) & 1;
     const Word topMask = words % 2 ? 0xFFFFFFFF : ~Word{0};
     const bool hneg = sum.mantissa.size < 0;
     if (hneg == qneg) {
-        if (limbs::w64::add_n(K, K, T, rw) || (K[rw - 1] & ~topMask)) return false;
+        Word carry = 0;
+        for (std::size_t i = 0; i < m; ++i) {
+            const Word t = K[i] + carry;
+            carry = t < carry;
+            K[i] = t + T[i];
+            carry += K[i] < T[i];
+        }
+        for (std::size_t i = m; carry && i < rw; ++i) carry = ++K[i] == 0;
+        if (carry || (K[rw - 1] & ~topMask)) return false;
         K[rw] = 0;
         if (half) {
             std::size_t i = 0;
@@ -948,6 +965,7 @@ bool AddQuotientInWindow(BigFloat& result, const BigFloat& sum, const BigFloat& 
     } else {
         // AddInWindow's difference with `below` set: K - T - half, rounded
         // from kept = that - !half.
+        ClearWords(T + m, rw - m);
         limbs::w64::sub_n(K, K, T, rw);
         if (half) limbs::w64::sub_1(K, K, rw, 1);
         const Word topBit = Word{1} << ((bits - 1) % 64);
