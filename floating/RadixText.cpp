@@ -76,10 +76,7 @@ std::size_t DigitCount(const std::string& s) {
 
 // m (decimal text) * base^scale, written in baseTo.
 char* ExactInteger(const std::string& m, std::int32_t base, long scale, std::int32_t baseTo) {
-    struct Owned {
-        BigInteger v{};
-        ~Owned() { ReleaseInteger(v); }
-    } value, power;
+    Owned<BigInteger> value, power;
     if (!ParseDecimal(value.v, m.c_str())) return Failure();
     if (value.v.size != 0 && scale > 0) {
         SetFromInt32(power.v, base);

@@ -16,14 +16,20 @@ namespace kv {
 
 // ---------------------------------------------------------------- memory
 
+long gAllocationsBeforeFailure = 0;
+
+namespace {
+bool injectedFailure() { return gAllocationsBeforeFailure > 0 && --gAllocationsBeforeFailure == 0; }
+} // namespace
+
 void* AllocateOrThrow(std::size_t bytes) {
-    void* p = std::malloc(bytes ? bytes : 1);
+    void* p = injectedFailure() ? nullptr : std::malloc(bytes ? bytes : 1);
     if (!p) throw SizeError();
     return p;
 }
 
 void* ReallocateOrThrow(void* p, std::size_t bytes) {
-    void* q = std::realloc(p, bytes ? bytes : 1);
+    void* q = injectedFailure() ? nullptr : std::realloc(p, bytes ? bytes : 1);
     if (!q) throw SizeError();  // p is still valid and still owned by the caller
     return q;
 }

@@ -67,4 +67,8 @@ struct SizeError : std::bad_alloc {
 void* AllocateOrThrow(std::size_t bytes);
 void* ReallocateOrThrow(void* p, std::size_t bytes);
 
+// For tests of the failure paths: while positive, it counts those
+// allocations down, and the one that brings it to zero fails.
+extern long gAllocationsBeforeFailure;
+
 } // namespace kv

@@ -31,16 +31,8 @@ namespace kv {
 namespace {
 
 
-// A record that releases itself; scratch for one recursion level.
-struct Rec {
-    BigInteger v{};
-    Rec() = default;
-    Rec(const Rec&) = delete;
-    Rec& operator=(const Rec&) = delete;
-    ~Rec() { ReleaseInteger(v); }
-    operator BigInteger&() { return v; }
-    operator const BigInteger&() const { return v; }
-};
+// Scratch for one recursion level.
+using Rec = Owned<BigInteger>;
 
 std::int64_t bits(const BigInteger& x) {
     const std::size_t n = Magnitude(x);

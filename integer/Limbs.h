@@ -9,7 +9,7 @@
 #include <cstring>
 
 namespace kv {
-void* AllocateOrThrow(std::size_t bytes);  // BigInteger.cpp: failure ends the process with status 1
+void* AllocateOrThrow(std::size_t bytes);  // BigInteger.cpp: throws SizeError on failure
 }
 
 namespace kv::limbs {
@@ -116,7 +116,7 @@ void sqr_karatsuba(Word* r, const Word* a, size_t n);
 void sqr_toom3(Word* r, const Word* a, size_t n);
 void sqr_toom4(Word* r, const Word* a, size_t n);
 // r = a*b mod (B^N - 1) for N = ntt_size(N) >= an, bn; r has N words.
-size_t ntt_size(size_t n);  // the transform length used for n coefficients
+size_t ntt_size(size_t n);  // the cheapest such N >= n (a power of two, or 3, 5 or 7 times one)
 void mul_ntt_wrap(Word* r, const Word* a, size_t an, const Word* b, size_t bn, size_t N);
 // The transform product read from and written to spans of limbs directly, so
 // the largest products need no word copies: r gets an+bn limbs; a == b squares.

@@ -1,13 +1,16 @@
-// Product by number-theoretic transforms over five primes below 2^62, two
-// 64-bit words (128 bits) per coefficient, joined by the Chinese remainder
-// theorem. The moduli multiply to more than 2^309, above any convolution sum
-// (length * 2^256) for every length the primes allow (2^32), so the product
-// is exact. Five transforms of half the length cost 5/6 of three transforms
-// of one word per coefficient, and need less memory.
+// Product by number-theoretic transforms over K primes below 2^62 (K from 4
+// to 8), 32(K-1) bits per coefficient, joined by the Chinese remainder
+// theorem. K moduli multiply to more than 2^(64K - 2), above any convolution
+// sum (length * 2^(64(K-1))) for every length the primes allow (2^32), so the
+// product is exact. Each product takes the K whose power-of-two length costs
+// least (K transforms of that length): more bits per coefficient need fewer
+// points, and the choice among five widths keeps the padding small. Products
+// modulo B^N - 1 take N of the forms 2^j, 3 2^j, 5 2^j and 7 2^j words (K = 5,
+// 7, 6 and 8), whichever costs least.
 //
-// Memory: the five residue vectors and one for the second operand are the
-// only large buffers, taken per call and returned. Roots for half-lengths up
-// to kTableHalf sit in a table built once (512 KiB per prime at most); the
+// Memory: the K residue vectors and one for the second operand are the only
+// large buffers, taken per call and returned. Roots for half-lengths up to
+// kTableHalf sit in a table built once per prime in use (512 KiB each at most); the
 // levels above it make their roots block by block as they go.
 #include "integer/Limbs.h"
 #include "integer/Thresholds.h"
@@ -32,11 +35,12 @@ struct Prime {
     Word r2;      // 2^128 mod p
 };
 
-// c 2^32 + 1 with their least primitive roots
-constexpr int kPrimes = 5;
+// The largest primes c 2^32 + 1 below 2^62, with their least primitive roots
+constexpr int kPrimes = 8;
 constexpr Word kP[kPrimes] = {0x3fffffee00000001ull, 0x3fffffb400000001ull, 0x3fffffa000000001ull,
-                              0x3fffff5d00000001ull, 0x3fffff4900000001ull};
-constexpr Word kG[kPrimes] = {3, 19, 3, 5, 3};
+                              0x3fffff5d00000001ull, 0x3fffff4900000001ull, 0x3fffff4600000001ull,
+                              0x3fffff3000000001ull, 0x3fffff2800000001ull};
+constexpr Word kG[kPrimes] = {3, 19, 3, 5, 3, 3, 5, 3};
 
 Prime makePrime(int j) {
     Prime m;
@@ -98,9 +102,11 @@ constexpr size_t kLeaf = 1024;
 // first use and never move, so readers need the lock only to extend them.
 struct RootTable {
     std::mutex lock;
-    std::unique_ptr<Word[], void (*)(void*)> tw[kPrimes] = {
-        {nullptr, std::free}, {nullptr, std::free}, {nullptr, std::free}, {nullptr, std::free}, {nullptr, std::free}};
-    size_t built = 0;  // largest half-length filled
+    std::unique_ptr<Word[], void (*)(void*)> tw[kPrimes] = {{nullptr, std::free}, {nullptr, std::free},
+                                                           {nullptr, std::free}, {nullptr, std::free},
+                                                           {nullptr, std::free}, {nullptr, std::free},
+                                                           {nullptr, std::free}, {nullptr, std::free}};
+    size_t built[kPrimes] = {};  // largest half-length filled
 };
 
 void fillLevel(Word* tw, size_t h, const Prime& m) {
@@ -113,18 +119,20 @@ void fillLevel(Word* tw, size_t h, const Prime& m) {
     }
 }
 
-// The table for prime j, filled up to half-length hmax (capped at kTableHalf).
-void rootTables(const Word* out[kPrimes], size_t hmax) {
+// The tables of the first K primes, filled up to half-length hmax (capped at
+// kTableHalf).
+void rootTables(const Word* out[kPrimes], int K, size_t hmax) {
     static RootTable t;
     hmax = std::min(hmax, kTableHalf);
     std::lock_guard<std::mutex> g(t.lock);
-    if (!t.tw[0])
-        for (auto& p : t.tw) p.reset(static_cast<Word*>(kv::AllocateOrThrow(4 * kTableHalf * sizeof(Word))));
-    for (size_t h = t.built ? 2 * t.built : 1; h <= hmax; h *= 2) {
-        for (int j = 0; j < kPrimes; ++j) fillLevel(t.tw[j].get(), h, makePrime(j));
-        t.built = h;
+    for (int j = 0; j < K; ++j) {
+        if (!t.tw[j]) t.tw[j].reset(static_cast<Word*>(kv::AllocateOrThrow(4 * kTableHalf * sizeof(Word))));
+        for (size_t h = t.built[j] ? 2 * t.built[j] : 1; h <= hmax; h *= 2) {
+            fillLevel(t.tw[j].get(), h, makePrime(j));
+            t.built[j] = h;
+        }
+        out[j] = t.tw[j].get();
     }
-    for (int j = 0; j < kPrimes; ++j) out[j] = t.tw[j].get();
 }
 
 // Roots of one level: from the table, or for levels above it in Montgomery
@@ -370,61 +378,53 @@ void convolveBlock(Word* x, Word* y, size_t n, const Prime& m, const Word* table
     quadPass<false>(x, n, m, table);
 }
 
-// An operand as 64-bit words, read either from words or from a span of
-// 32-bit limbs (the same bytes, but for the missing top half of an odd span).
+// Operands and product as little-endian 32-bit limbs, whether the caller's
+// storage is words or limbs (the same bytes).
+inline Word load32(const unsigned char* p) {
+    std::uint32_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+inline Word load64(const unsigned char* p) {
+    Word v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// An operand: zero past its end.
 struct Source {
-    const Word* w = nullptr;
-    const Limb* l = nullptr;
-    size_t n = 0;      // words
-    size_t limbs = 0;  // when read from limbs
-    Word get(size_t i) const {
-        if (i >= n) return 0;
-        if (w) return w[i];
-        if (2 * i + 1 < limbs) {
-            Word v;
-            std::memcpy(&v, l + 2 * i, sizeof v);
-            return v;
-        }
-        return l[2 * i];
-    }
-    bool same(const Source& o) const { return w == o.w && l == o.l && n == o.n && limbs == o.limbs; }
+    const unsigned char* bytes = nullptr;
+    size_t limbs = 0;
+    Source(const void* p, size_t n) : bytes(static_cast<const unsigned char*>(p)), limbs(n) {}
+    Word get32(size_t j) const { return j < limbs ? load32(bytes + 4 * j) : 0; }
+    bool same(const Source& o) const { return bytes == o.bytes && limbs == o.limbs; }
 };
 
-// Where the product goes: words, or a span of limbs.
 struct Sink {
-    Word* w = nullptr;
-    Limb* l = nullptr;
-    size_t n = 0;  // words
+    unsigned char* bytes = nullptr;
     size_t limbs = 0;
-    Word get(size_t i) const {
-        if (w) return w[i];
-        if (2 * i + 1 < limbs) {
-            Word v;
-            std::memcpy(&v, l + 2 * i, sizeof v);
-            return v;
-        }
-        return l[2 * i];
+    Sink(void* p, size_t n) : bytes(static_cast<unsigned char*>(p)), limbs(n) {}
+    // Limbs [j, j + n) from the low limbs of the words v; past the end they
+    // are zero in a plain product and not written.
+    template <size_t n>
+    void put(size_t j, const Word* v) {
+        if (j + n <= limbs) std::memcpy(bytes + 4 * j, v, 4 * n);
+        else if (j < limbs) std::memcpy(bytes + 4 * j, v, 4 * (limbs - j));
     }
-    void put(size_t i, Word v) {
-        if (w) w[i] = v;
-        else if (2 * i + 1 < limbs) std::memcpy(l + 2 * i, &v, sizeof v);
-        else l[2 * i] = (Limb)v;  // the product's top half-word is zero
-    }
-    // Adds the 128-bit c at word i; with wrap, what passes the top comes back at 0.
-    void addAt(size_t i, u128 c, bool wrap) {
-        if (c && i >= n) {
-            if (!wrap) return;
-            i %= n;
-        }
-        while (c) {
-            if (i == n) {
+    // Adds the n-word c at limb j; with wrap, what passes the top comes back
+    // at 0, otherwise it is dropped (it is zero).
+    void addAt(size_t j, const Word* c, size_t n, bool wrap) {
+        Word carry = 0;
+        for (size_t t = 0; t < 2 * n || carry; ++t, ++j) {
+            if (j >= limbs) {
                 if (!wrap) return;
-                i = 0;
+                j -= limbs;
             }
-            u128 s = (u128)get(i) + (Word)c;
-            put(i, (Word)s);
-            c = (c >> 64) + (s >> 64);
-            ++i;
+            Word add = t < 2 * n ? (c[t >> 1] >> (32 * (t & 1))) & 0xffffffffu : 0;
+            Word s = load32(bytes + 4 * j) + add + carry;
+            std::uint32_t low = (std::uint32_t)s;
+            std::memcpy(bytes + 4 * j, &low, sizeof low);
+            carry = s >> 32;
         }
     }
 };
@@ -449,18 +449,47 @@ void both(bool two, F&& f) {
 // Residues of the operand reduced below 2p: x < 2^64 < 6p.
 inline Word reduce(Word x, Word p) { return csub(csub(x, 2 * p), 2 * p); }
 
-// Coefficient i (words 2i and 2i+1) modulo p, below 2p: the high word times
-// 2^64 by one Montgomery product with 2^128 mod p.
-inline Word coefficient(const Source& s, size_t i, const Prime& m) {
-    return csub(montLazy(s.get(2 * i + 1), m.r2, m) + reduce(s.get(2 * i), m.p), 2 * m.p);
+// Coefficient i (limbs [iL, iL + L)) modulo p, below 2p. Inside the operand:
+// its 64-bit pieces (the last one 32 bits for odd L) times pow[t] =
+// 2^(64(t+1)) mod p, summed in 128 bits (below 2^128 even with the
+// reduction's own term, as p < 2^62 - 2^36) and reduced once by Montgomery's
+// step, which leaves less than 2^64 < 6p. At the end Horner's rule on the pieces
+// from the top, times 2^64 by a Montgomery product with 2^128 mod p.
+template <size_t L>
+inline Word coefficient(const Source& s, size_t i, const Prime& m, const Word* pow) {
+    const size_t j = i * L;
+    size_t t = L;
+    Word r = 0;
+    if (j + L <= s.limbs) {
+        const unsigned char* b = s.bytes + 4 * j;
+        u128 sum = 0;
+        for (size_t k = 0; k < L / 2; ++k) sum += (u128)load64(b + 8 * k) * pow[k];
+        if (L & 1) sum += (u128)load32(b + 4 * (L - 1)) * pow[L / 2];
+        Word q = (Word)sum * m.pinv;
+        return reduce((Word)((sum + (u128)q * m.p) >> 64), m.p);
+    }
+    if (j >= s.limbs) return 0;
+    if (t & 1) r = s.get32(j + --t);
+    while (t) {
+        t -= 2;
+        Word piece = s.get32(j + t) | s.get32(j + t + 1) << 32;
+        r = csub(montLazy(r, m.r2, m) + reduce(piece, m.p), 2 * m.p);
+    }
+    return r;
 }
 
 // Cyclic convolution modulo prime j of length N into x (values below 2p, at
 // negated indices), using y for the second operand's transform.
+template <size_t L>
 void convolve(Word* x, Word* y, const Source& a, const Source& b, bool square, size_t N, int j, const Word* table,
               bool threads) {
     const Prime m = makePrime(j);
     const size_t h = N / 2;
+    static_assert(L <= 7, "four pieces at most");
+    Word pow[4];
+    pow[0] = mont(m.r2, 1, m);
+    pow[1] = m.r2;
+    for (int k = 2; k < 4; ++k) pow[k] = mont(pow[k - 1], m.r2, m);
     const Word ninv = m.p - (m.p - 1) / N;
     const Word scale = (Word)((u128)m.r2 * ninv % m.p);  // undoes R^-1 twice and the factor N
     {
@@ -474,8 +503,8 @@ void convolve(Word* x, Word* y, const Source& a, const Source& b, bool square, s
                     Word* v = op ? y : x;
                     const Source& src = op ? b : a;
                     for (size_t i = b0; i < b1; ++i) {
-                        v[i] = coefficient(src, i, m);
-                        v[i + h] = coefficient(src, i + h, m);
+                        v[i] = coefficient<L>(src, i, m, pow);
+                        v[i + h] = coefficient<L>(src, i + h, m, pow);
                     }
                     level<true>(v, top, b0, b1, m);
                 }
@@ -501,32 +530,44 @@ Word modInverse(Word a, Word p) {  // p prime
     return r;
 }
 
-// Constants of Garner's mixed-radix join: inv[j][k] = 1/p_j mod p_k (j < k),
-// in Montgomery form for p_k.
+// Constants of Garner's mixed-radix join. Its steps
+// y_k = (((r_k - y_0) / p_0 - y_1) / p_1 - ...) mod p_k, unrolled, are
+// y_k = r_k a_k + sum_j y_j e_jk with a_k = 1 / (p_0 ... p_{k-1}) and
+// e_jk = -1 / (p_j ... p_{k-1}) mod p_k: one 128-bit sum of plain products and
+// one Montgomery reduction (the constants carry the factor 2^64).
 struct Garner {
     Prime m[kPrimes];
-    Word inv[kPrimes][kPrimes] = {};
+    Word a[kPrimes] = {}, e[kPrimes][kPrimes] = {};
     Garner() {
-        for (int k = 0; k < kPrimes; ++k) m[k] = makePrime(k);
-        for (int k = 1; k < kPrimes; ++k)
-            for (int j = 0; j < k; ++j) inv[j][k] = toMont(modInverse(kP[j] % kP[k], kP[k]), m[k]);
-    }
-    // The value x < p_0 ... p_4 with residues r[k] < 2p_k, as five words:
-    // x = y0 + p0 (y1 + p1 (y2 + p2 (y3 + p3 y4))) with y_k < p_k.
-    void join(Word x[kPrimes], const Word r[kPrimes]) const {
-        Word y[kPrimes];
         for (int k = 0; k < kPrimes; ++k) {
+            m[k] = makePrime(k);
             const Word p = kP[k];
-            Word t = csub(r[k], p);
-            for (int j = 0; j < k; ++j) {
-                Word yj = y[j] >= p ? y[j] - p : y[j];  // every p_j < 2 p_k
-                t = mont(subm(t, yj, p), inv[j][k], m[k]);
+            Word prod = 1;  // 1 / (p_j ... p_{k-1}), j going down
+            for (int j = k - 1; j >= 0; --j) {
+                prod = (Word)((u128)prod * modInverse(kP[j] % p, p) % p);
+                e[j][k] = toMont(p - prod, m[k]);
             }
-            y[k] = t;
+            a[k] = toMont(prod, m[k]);
+        }
+    }
+    // The value x < p_0 ... p_{K-1} with residues r[k] < 2p_k, as K words:
+    // x = y0 + p0 (y1 + p1 (y2 + ...)) with y_k < p_k.
+    template <int K>
+    void join(Word* x, const Word* r) const {
+        Word y[kPrimes] = {};
+        y[0] = csub(r[0], kP[0]);
+        for (int k = 1; k < K; ++k) {
+            const Word p = kP[k];
+            // below (k + 1) 2^124 <= 2^127, so the reduction is below 3p
+            u128 t = (u128)csub(r[k], p) * a[k];
+            for (int j = 0; j < k; ++j) t += (u128)y[j] * e[j][k];
+            Word q = (Word)t * m[k].pinv;
+            Word v = (Word)((t + (u128)q * p) >> 64);
+            y[k] = csub(csub(v, p), p);
         }
         size_t len = 1;
-        x[0] = y[kPrimes - 1];
-        for (int k = kPrimes - 2; k >= 0; --k) {
+        x[0] = y[K - 1];
+        for (int k = K - 2; k >= 0; --k) {
             Word c = y[k];
             for (size_t w = 0; w < len; ++w) {
                 u128 t = (u128)x[w] * kP[k] + c;
@@ -538,103 +579,127 @@ struct Garner {
     }
 };
 
-// Cyclic convolution of P coefficients (a power of two, at least 2) joined
-// into r: the plain product, or with wrap the product modulo B^{2P} - 1 (then
-// r.n == 2P).
+// Cyclic convolution over K primes of P coefficients of K-1 limbs (P a power
+// of two, at least 2) joined into r: the plain product, or with wrap the
+// product modulo 2^(32(K-1)P) - 1 (then r.limbs == (K-1)P).
+template <int K>
 void product(Sink r, const Source& a, const Source& b, size_t P, bool wrap) {
     static const Garner garner;
+    constexpr size_t L = K - 1;
     const bool square = a.same(b);
     const bool threads = P >= kNttThreadThreshold;
     const Word* table[kPrimes];
-    rootTables(table, P / 2);
-    const size_t bufWords = (square ? kPrimes : kPrimes + 1) * P;
+    rootTables(table, K, P / 2);
+    const size_t bufWords = (square ? K : K + 1) * P;
     std::unique_ptr<Word[], void (*)(void*)> buf(static_cast<Word*>(kv::AllocateOrThrow(bufWords * sizeof(Word))),
                                                  std::free);
     Word* res[kPrimes];
-    for (int j = 0; j < kPrimes; ++j) res[j] = buf.get() + j * P;
-    Word* tmp = square ? nullptr : buf.get() + kPrimes * P;
-    for (int j = 0; j < kPrimes; ++j) convolve(res[j], tmp, a, b, square, P, j, table[j], threads);
+    for (int j = 0; j < K; ++j) res[j] = buf.get() + j * P;
+    Word* tmp = square ? nullptr : buf.get() + K * P;
+    for (int j = 0; j < K; ++j) convolve<L>(res[j], tmp, a, b, square, P, j, table[j], threads);
 
-    // Coefficients [lo, hi) into words [2lo, 2hi) of r; returns the three
-    // words carried out of word 2hi.
-    const size_t rn = r.n;
-    auto join = [&](size_t lo, size_t hi, Word carry[3]) {
-        Word c0 = 0, c1 = 0, c2 = 0;
+    // Coefficients [lo, hi) into limbs [lo L, hi L) of r; leaves in acc what
+    // carries out of limb hi L.
+    auto join = [&](size_t lo, size_t hi, Word* acc) {
+        constexpr size_t n = K + 1;  // words of acc
+        std::fill(acc, acc + n, 0);
         for (size_t i = lo; i < hi; ++i) {
-            Word x[kPrimes] = {};
+            Word x[kPrimes + 1] = {};
             if (i < P) {
                 const size_t k = (P - i) & (P - 1);
-                Word rk[kPrimes];
-                for (int j = 0; j < kPrimes; ++j) rk[j] = res[j][k];
-                garner.join(x, rk);
+                Word rk[kPrimes] = {};
+                for (int j = 0; j < K; ++j) rk[j] = res[j][k];
+                garner.join<K>(x, rk);
             }
-            u128 s = (u128)x[0] + c0;
-            r.put(2 * i, (Word)s);
-            s = (u128)x[1] + c1 + (Word)(s >> 64);
-            if (2 * i + 1 < rn) r.put(2 * i + 1, (Word)s);
-            s = (u128)x[2] + c2 + (Word)(s >> 64);
-            c0 = (Word)s;
-            s = (u128)x[3] + (Word)(s >> 64);
-            c1 = (Word)s;
-            c2 = x[4] + (Word)(s >> 64);
+            Word c = 0;
+            for (size_t w = 0; w < n; ++w) {
+                u128 s = (u128)acc[w] + x[w] + c;
+                acc[w] = (Word)s;
+                c = (Word)(s >> 64);
+            }
+            r.template put<L>(i * L, acc);
+            // acc >>= 32 L
+            const size_t ws = L / 2;
+            for (size_t w = 0; w < n; ++w) acc[w] = w + ws < n ? acc[w + ws] : 0;
+            if (L & 1)
+                for (size_t w = 0; w < n; ++w) acc[w] = acc[w] >> 32 | (w + 1 < n ? acc[w + 1] << 32 : 0);
         }
-        carry[0] = c0, carry[1] = c1, carry[2] = c2;
     };
-    const size_t C = (rn + 1) / 2, mid = C / 2;
-    Word carry[2][3] = {};
+    const size_t C = (r.limbs + L - 1) / L, mid = C / 2;
+    Word carry[2][kPrimes + 1];
     both(threads, [&](int s) {
         if (s) join(mid, C, carry[1]);
         else join(0, mid, carry[0]);
     });
     // what crosses the middle, and with wrap what passes the top
-    r.addAt(2 * mid, (u128)carry[0][1] << 64 | carry[0][0], wrap);
-    r.addAt(2 * mid + 2, carry[0][2], wrap);
-    if (wrap) {
-        r.addAt(0, (u128)carry[1][1] << 64 | carry[1][0], true);
-        r.addAt(2, carry[1][2], true);
+    r.addAt(mid * L, carry[0], K + 1, wrap);
+    if (wrap) r.addAt(0, carry[1], K + 1, true);
+}
+
+// The cheapest prime count for a plain product of two operands of an and bn
+// limbs, and its transform length.
+std::pair<int, size_t> plainShape(size_t an, size_t bn) {
+    int bestK = 0;
+    size_t bestP = 0;
+    for (int K = 4; K <= kPrimes; ++K) {
+        const size_t L = K - 1, need = (an + L - 1) / L + (bn + L - 1) / L - 1;
+        size_t P = 2;
+        while (P < need) P *= 2;
+        if (!bestK || K * P < bestK * bestP) bestK = K, bestP = P;
+    }
+    return {bestK, bestP};
+}
+
+void plain(Sink out, const Source& a, const Source& b) {
+    auto [K, P] = plainShape(a.limbs, b.limbs);
+    switch (K) {
+    case 4: product<4>(out, a, b, P, false); break;
+    case 5: product<5>(out, a, b, P, false); break;
+    case 6: product<6>(out, a, b, P, false); break;
+    case 7: product<7>(out, a, b, P, false); break;
+    default: product<8>(out, a, b, P, false); break;
     }
 }
 
 } // namespace
 
-// Words of the transform's cyclic length for n words: twice a power of two
-// coefficients, at least two of them.
-size_t ntt_size(size_t n) {
-    size_t N = 4;
-    while (N < n) N *= 2;
-    return N;
-}
-
+// Lengths of wrapped products: N words = c 2^j for the odd c below, on K
+// primes with 2N / (K - 1) points, at least two.
 namespace {
-// Coefficients for a plain product of an and bn words.
-size_t plainLength(size_t an, size_t bn) { return ntt_size(2 * ((an + 1) / 2 + (bn + 1) / 2 - 1)) / 2; }
+constexpr struct {
+    size_t c;
+    int K;
+} kWrapForms[] = {{1, 5}, {3, 7}, {5, 6}, {7, 8}};
+
+bool isPow2(size_t x) { return x && !(x & (x - 1)); }
 } // namespace
 
+size_t ntt_size(size_t n) {
+    size_t best = 0, bestCost = 0;
+    for (auto f : kWrapForms) {
+        size_t N = f.c * 4;
+        while (N < n) N *= 2;
+        const size_t cost = f.K * (2 * N / (f.K - 1));
+        if (!best || cost < bestCost) best = N, bestCost = cost;
+    }
+    return best;
+}
+
 void mul_ntt(Word* r, const Word* a, size_t an, const Word* b, size_t bn) {
-    Source sa, sb;
-    sa.w = a, sa.n = an;
-    sb.w = b, sb.n = bn;
-    Sink out;
-    out.w = r, out.n = an + bn;
-    product(out, sa, sb, plainLength(an, bn), false);
+    plain(Sink(r, 2 * (an + bn)), Source(a, 2 * an), Source(b, 2 * bn));
 }
 
 void mul_ntt_wrap(Word* r, const Word* a, size_t an, const Word* b, size_t bn, size_t N) {
-    Source sa, sb;
-    sa.w = a, sa.n = an;
-    sb.w = b, sb.n = bn;
-    Sink out;
-    out.w = r, out.n = N;
-    product(out, sa, sb, N / 2, true);
+    const Sink out(r, 2 * N);
+    const Source sa(a, 2 * an), sb(b, 2 * bn);
+    if (isPow2(N)) product<5>(out, sa, sb, N / 2, true);
+    else if (N % 3 == 0) product<7>(out, sa, sb, N / 3, true);
+    else if (N % 5 == 0) product<6>(out, sa, sb, 2 * N / 5, true);
+    else product<8>(out, sa, sb, 2 * N / 7, true);
 }
 
 void mul_ntt_limbs(Limb* r, const Limb* a, size_t an, const Limb* b, size_t bn) {
-    Source sa, sb;
-    sa.l = a, sa.limbs = an, sa.n = (an + 1) / 2;
-    sb.l = b, sb.limbs = bn, sb.n = (bn + 1) / 2;
-    Sink out;
-    out.l = r, out.limbs = an + bn, out.n = (an + bn + 1) / 2;
-    product(out, sa, sb, plainLength(sa.n, sb.n), false);
+    plain(Sink(r, an + bn), Source(a, an), Source(b, bn));
 }
 
 } // namespace kv::limbs::w64

@@ -142,13 +142,7 @@ bool ThroughInteger(std::uint32_t baseTo, std::uint32_t baseFrom, std::size_t di
     return digits > 40 && baseTo != baseFrom;
 }
 
-struct Owned {
-    BigInteger v{};
-    Owned() = default;
-    Owned(Owned&& o) noexcept : v(o.v) { o.v = BigInteger{}; }
-    Owned(const Owned&) = delete;
-    ~Owned() { ReleaseInteger(v); }
-};
+using OwnedInteger = Owned<BigInteger>;
 
 // Bases other than 10 and the powers of two: chunk digits (base^count < 2^32
 // for such a base) joined, or split, at the powers B^(2^k) of the chunk base
@@ -161,7 +155,7 @@ public:
     // B^(2^k), made on first use.
     const BigInteger& at(std::size_t k) {
         while (p_.size() <= k) {
-            Owned next;
+            OwnedInteger next;
             if (p_.empty()) SetFromInt64(next.v, static_cast<std::int64_t>(b_));
             else Multiply(next.v, p_.back().v, p_.back().v);
             p_.push_back(std::move(next));
@@ -171,7 +165,7 @@ public:
 
 private:
     std::uint64_t b_;
-    std::vector<Owned> p_;
+    std::vector<OwnedInteger> p_;
 };
 
 constexpr std::size_t kLeafChunks = 32;
@@ -198,7 +192,7 @@ void JoinChunks(BigInteger& r, const std::vector<std::uint64_t>& g, std::size_t 
     std::size_t k = 0;
     while ((std::size_t{2} << k) < n) ++k;  // the low 2^k chunks, the rest above them
     const std::size_t mid = hi - (std::size_t{1} << k);
-    Owned high, low;
+    OwnedInteger high, low;
     JoinChunks(high.v, g, lo, mid, pw);
     JoinChunks(low.v, g, mid, hi, pw);
     Multiply(r, high.v, pw.at(k));
@@ -230,7 +224,7 @@ void SplitChunks(std::vector<std::uint32_t>& out, const BigInteger& x, std::size
     // The largest B^(2^k) of at most half x's size splits it in two halves.
     std::size_t k = 0;
     while (UsedSize(pw.at(k + 1)) <= n / 2 + 1) ++k;
-    Owned q, r;
+    OwnedInteger q, r;
     DivRem(q.v, r.v, x, pw.at(k));
     const std::size_t lowWidth = std::size_t{1} << k;
     SplitChunks(out, q.v, width > lowWidth ? width - lowWidth : 0, pw);
@@ -317,7 +311,7 @@ char* ConvertIntegerDigits(const char* digits, std::int32_t baseTo, std::int32_t
             d.insert(d.begin(), 1);
     }
     if (ThroughInteger(baseTo, baseFrom, d.size())) {
-        Owned v;
+        OwnedInteger v;
         ReadInteger(v.v, d, baseFrom);
         return ToBuffer(WriteInteger(v.v, baseTo));
     }

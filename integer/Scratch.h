@@ -72,6 +72,31 @@ public:
 
 using ScratchInteger = Scratch<BigInteger>;
 
+// A record owned by one scope and released at its end, also when a SizeError
+// unwinds through it. Movable, so that containers can hold it.
+template <class R> struct Owned {
+    R v{};
+    Owned() = default;
+    explicit Owned(const R& built) : v(built) {}  // takes over a record just built
+    Owned(Owned&& o) noexcept : v(o.v) { o.v = R{}; }
+    Owned(const Owned&) = delete;
+    Owned& operator=(const Owned&) = delete;
+    ~Owned() { ReleaseRecord(v); }
+    operator R&() { return v; }
+    operator const R&() const { return v; }
+};
+
+// Records in a vector, each released with the vector's owner.
+template <class R> struct OwnedRecords {
+    std::vector<R> v;
+    OwnedRecords() = default;
+    OwnedRecords(const OwnedRecords&) = delete;
+    OwnedRecords& operator=(const OwnedRecords&) = delete;
+    ~OwnedRecords() {
+        for (R& x : v) ReleaseRecord(x);
+    }
+};
+
 // A scratch array of limbs (or bytes), grown on demand, contents not kept.
 template <class T>
 struct ScratchArray {

@@ -81,7 +81,8 @@ void eliminateAndReduce(BigMatrix& r, const BigMatrix& a) {
 }
 
 void eliminateWithFractions(BigMatrix& e, const BigMatrix& a, std::int32_t& parity) {
-    BigMatrix m{};
+    Owned<BigMatrix> held;
+    BigMatrix& m = held;
     MatrixCopy(m, a);
     static ScratchFraction f, t;
     const std::int32_t cols = m.cols;
@@ -106,7 +107,8 @@ void eliminateWithFractions(BigMatrix& e, const BigMatrix& a, std::int32_t& pari
 }
 
 void eliminateModQ(BigMatrix& e, const BigMatrix& a, double q) {
-    BigMatrix m{};
+    Owned<BigMatrix> held;
+    BigMatrix& m = held;
     MatrixCopy(m, a);
     static ScratchFraction x, y;
     const std::int32_t cols = m.cols;
@@ -123,7 +125,8 @@ void eliminateModQ(BigMatrix& e, const BigMatrix& a, double q) {
 }
 
 void reduceDiagonalWithFractions(BigMatrix& r, const BigMatrix& a) {
-    BigMatrix m{};
+    Owned<BigMatrix> held;
+    BigMatrix& m = held;
     MatrixCopy(m, a);
     const std::int32_t n = m.rows < m.cols ? m.rows : m.cols;
     static ScratchFraction pivot, f, t;
@@ -152,7 +155,8 @@ namespace {
 
 std::int32_t nullSpaceFrom(BigMatrix& basis, BigMatrix& reducedOut, const BigMatrix& a, bool modular, double q) {
     const std::int32_t m = a.rows, n = a.cols;
-    BigMatrix t{}, e{};
+    Owned<BigMatrix> heldT, heldE;
+    BigMatrix &t = heldT, &e = heldE;
     MatrixIdentity(t, n);
     MatrixRowAugment(t, a, t);
     MatrixTranspose(t, t);
@@ -170,7 +174,8 @@ std::int32_t nullSpaceFrom(BigMatrix& basis, BigMatrix& reducedOut, const BigMat
         if (zero) nullRows.push_back(i);
     }
     const std::int32_t count = static_cast<std::int32_t>(nullRows.size());
-    BigMatrix b{};
+    Owned<BigMatrix> heldB;
+    BigMatrix& b = heldB;
     if (count == 0) {
         MatrixZero(b, 1, 1);
     } else {
@@ -201,7 +206,6 @@ std::int32_t nullSpaceFrom(BigMatrix& basis, BigMatrix& reducedOut, const BigMat
     }
     MatrixMove(reducedOut, e);
     MatrixMove(basis, b);
-    ReleaseMatrix(t);
     return count;
 }
 
@@ -217,7 +221,8 @@ std::int32_t nullSpaceModQ(BigMatrix& basis, BigMatrix& reduced, const BigMatrix
 
 bool invertWithDeterminant(BigMatrix& inverse, BigFraction& det, const BigMatrix& a) {
     const std::int32_t n = a.rows;
-    BigMatrix m{};
+    Owned<BigMatrix> held;
+    BigMatrix& m = held;
     MatrixCopy(m, a);
     BigFraction** e = m.elements;
     std::vector<std::int32_t> rowOf(static_cast<std::size_t>(n)), colOf(static_cast<std::size_t>(n));
@@ -250,7 +255,6 @@ bool invertWithDeterminant(BigMatrix& inverse, BigFraction& det, const BigMatrix
                 }
             }
         if (!best) {
-            ReleaseMatrix(m);
             FractionSetInt32(det, 0);
             return false;
         }
@@ -299,8 +303,9 @@ bool invertWithDeterminant(BigMatrix& inverse, BigFraction& det, const BigMatrix
             }
         }
     }
+    // Nothing that can fail once the results start to move out.
     MatrixMove(inverse, m);
-    FractionCopy(det, d);
+    std::swap(det, d.v);
     return true;
 }
 
@@ -336,25 +341,18 @@ void clearDenominators(std::vector<BigInteger>& b, std::vector<BigInteger>& d, c
     }
 }
 
-void releaseAll(std::vector<BigInteger>& v) {
-    for (BigInteger& x : v) ReleaseInteger(x);
-    v.clear();
-}
-
 } // namespace
 
 void MatrixDeterminantMultimodular(BigFraction& det, const BigMatrix& a) {
-    std::vector<BigInteger> b, d;
-    clearDenominators(b, d, a);
-    BigFraction r{};
-    IntegerDeterminant(r.num, b.data(), a.rows);
+    OwnedRecords<BigInteger> b, d;
+    clearDenominators(b.v, d.v, a);
+    Owned<BigFraction> held;
+    BigFraction& r = held;
+    IntegerDeterminant(r.num, b.v.data(), a.rows);
     SetFromInt32(r.den, 1);
-    for (const BigInteger& x : d) Multiply(r.den, r.den, x);
+    for (const BigInteger& x : d.v) Multiply(r.den, r.den, x);
     reduceFraction(r);
-    FractionCopy(det, r);
-    ReleaseFraction(r);
-    releaseAll(b);
-    releaseAll(d);
+    std::swap(det, r);  // a copy could fail halfway
 }
 
 namespace {
@@ -441,28 +439,25 @@ void divideAll(BigMatrix& r, std::vector<BigInteger>& nums, const BigInteger& de
 
 bool MatrixInverseMultimodular(BigMatrix& r, const BigMatrix& a) {
     const std::int32_t n = a.rows;
-    std::vector<BigInteger> b, d, adj;
-    clearDenominators(b, d, a);
-    BigInteger det{};
-    const bool invertible = IntegerAdjugate(adj, det, b.data(), n);
+    OwnedRecords<BigInteger> b, d, adj;
+    clearDenominators(b.v, d.v, a);
+    Owned<BigInteger> heldDet;
+    BigInteger& det = heldDet;
+    const bool invertible = IntegerAdjugate(adj.v, det, b.v.data(), n);
     if (invertible) {
         // a⁻¹ = b⁻¹·D: entry (i, j) is adj(i, j)·d_j / det(b).
         const bool negative = det.size < 0;
         if (negative) det.size = -det.size;
         for (std::int32_t i = 0; i < n; ++i)
             for (std::int32_t j = 0; j < n; ++j) {
-                BigInteger& c = adj[static_cast<std::size_t>(i) * n + j];
-                if (CompareMagnitude(d[j], kOne) != 0) Multiply(c, c, d[j]);
+                BigInteger& c = adj.v[static_cast<std::size_t>(i) * n + j];
+                if (CompareMagnitude(d.v[j], kOne) != 0) Multiply(c, c, d.v[j]);
                 if (negative) c.size = -c.size;
             }
-        BigMatrix m{};
-        divideAll(m, adj, det, n);
+        Owned<BigMatrix> m;
+        divideAll(m, adj.v, det, n);
         MatrixMove(r, m);
     }
-    ReleaseInteger(det);
-    releaseAll(adj);
-    releaseAll(b);
-    releaseAll(d);
     return invertible;
 }
 
@@ -471,9 +466,8 @@ void MatrixDeterminant(BigFraction& det, const BigMatrix& a) {
         MatrixDeterminantMultimodular(det, a);
         return;
     }
-    BigMatrix inverse{};
+    Owned<BigMatrix> inverse;
     invertWithDeterminant(inverse, det, a);
-    ReleaseMatrix(inverse);
 }
 
 bool MatrixInverse(BigMatrix& r, const BigMatrix& a) {

@@ -82,7 +82,8 @@ bool load(Rows& out, const BigMatrix& a) {
 
 void store(BigMatrix& r, const Rows& rows) {
     const std::int32_t n = static_cast<std::int32_t>(rows.rows.size());
-    BigMatrix m{};
+    Owned<BigMatrix> held;
+    BigMatrix& m = held;
     MatrixZero(m, n, rows.cols);
     static ScratchInteger g;
     for (std::int32_t i = 0; i < n; ++i) {

@@ -23,7 +23,8 @@ void setColumn(BigMatrix& m, std::int32_t j, const Poly& p) {
 // The columns after the first, each from the previous one times s.
 template <class Remainder> void fillColumns(BigMatrix& r, const BigPoly& f, const Poly& s, Remainder remainder) {
     const std::int32_t n = f.degree;
-    BigMatrix m{};
+    Owned<BigMatrix> held;
+    BigMatrix& m = held;
     MatrixZero(m, n, n);
     if (n > 0) FractionSetInt32(m.elements[0][0], 1);
     if (n >= 2) {

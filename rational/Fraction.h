@@ -16,6 +16,7 @@
 
 #include "integer/BigInteger.h"
 #include "integer/Integer.h"
+#include "integer/Scratch.h"
 
 namespace kv {
 
@@ -26,6 +27,7 @@ struct BigFraction {
 
 // ---- record management ----
 void ReleaseFraction(BigFraction& f);
+inline void ReleaseRecord(BigFraction& f) { ReleaseFraction(f); }
 // A zero denominator in the copy becomes 1.
 void FractionCopy(BigFraction& dest, const BigFraction& src);
 void FractionSetInt32(BigFraction& r, std::int32_t n);       // n/1
@@ -71,14 +73,7 @@ bool FractionParse(BigFraction& r, const char* text);
 char* FractionToText(const BigFraction& x);
 
 // A temporary fraction kept between calls (see ScratchInteger).
-struct ScratchFraction {
-    BigFraction v{};
-    constexpr ScratchFraction() = default;
-    ScratchFraction(const ScratchFraction&) = delete;
-    ScratchFraction& operator=(const ScratchFraction&) = delete;
-    ~ScratchFraction() { ReleaseFraction(v); }
-    operator BigFraction&() { return v; }
-};
+using ScratchFraction = Owned<BigFraction>;
 
 // ---- value type ----
 class Fraction {

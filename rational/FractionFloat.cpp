@@ -3,13 +3,11 @@
 namespace kv {
 
 void FractionToFloat(BigFloat& r, const BigFraction& f) {
-    BigFloat num{}, den{};
+    Owned<BigFloat> num, den;
     FloatFromInteger(num, f.num);
     FloatFromInteger(den, f.den);
     // A zero denominator gives zero rather than failing.
     if (!FloatDiv(r, num, den)) FloatSetZero(r);
-    FloatRelease(num);
-    FloatRelease(den);
 }
 
 } // namespace kv

@@ -56,19 +56,22 @@ void MatrixMove(BigMatrix& dest, BigMatrix& src) {
 }
 
 void MatrixZero(BigMatrix& r, std::int32_t rows, std::int32_t cols) {
-    BigMatrix t = allocate(rows, cols);
+    Owned<BigMatrix> heldT(allocate(rows, cols));
+    BigMatrix& t = heldT;
     MatrixMove(r, t);
 }
 
 void MatrixIdentity(BigMatrix& r, std::int32_t n) {
-    BigMatrix t = allocate(n, n);
+    Owned<BigMatrix> heldT(allocate(n, n));
+    BigMatrix& t = heldT;
     for (std::int32_t i = 0; i < n; ++i) FractionSetInt32(t.elements[i][i], 1);
     MatrixMove(r, t);
 }
 
 void MatrixCopy(BigMatrix& dest, const BigMatrix& src) {
     if (&dest == &src) return;
-    BigMatrix t = allocate(src.rows, src.cols);
+    Owned<BigMatrix> heldT(allocate(src.rows, src.cols));
+    BigMatrix& t = heldT;
     for (std::int32_t i = 0; i < src.rows; ++i)
         for (std::int32_t j = 0; j < src.cols; ++j) FractionCopy(t.elements[i][j], src.elements[i][j]);
     MatrixMove(dest, t);
@@ -80,7 +83,8 @@ namespace {
 
 template <class Op> bool elementwise(BigMatrix& r, const BigMatrix& a, const BigMatrix& b, Op op) {
     if (!sameShape(a, b)) return false;
-    BigMatrix t = allocate(a.rows, a.cols);
+    Owned<BigMatrix> heldT(allocate(a.rows, a.cols));
+    BigMatrix& t = heldT;
     for (std::int32_t i = 0; i < a.rows; ++i)
         for (std::int32_t j = 0; j < a.cols; ++j) op(t.elements[i][j], a.elements[i][j], b.elements[i][j]);
     MatrixMove(r, t);
@@ -95,7 +99,8 @@ bool MatrixSub(BigMatrix& r, const BigMatrix& a, const BigMatrix& b) { return el
 bool MatrixMul(BigMatrix& r, const BigMatrix& a, const BigMatrix& b) {
     if (a.cols != b.rows) return false;
     static ScratchFraction term;
-    BigMatrix t = allocate(a.rows, b.cols);
+    Owned<BigMatrix> heldT(allocate(a.rows, b.cols));
+    BigMatrix& t = heldT;
     for (std::int32_t i = 0; i < a.rows; ++i)
         for (std::int32_t j = 0; j < b.cols; ++j) {
             BigFraction& s = t.elements[i][j];
@@ -110,14 +115,16 @@ bool MatrixMul(BigMatrix& r, const BigMatrix& a, const BigMatrix& b) {
 }
 
 void MatrixNegate(BigMatrix& r, const BigMatrix& a) {
-    BigMatrix t = allocate(a.rows, a.cols);
+    Owned<BigMatrix> heldT(allocate(a.rows, a.cols));
+    BigMatrix& t = heldT;
     for (std::int32_t i = 0; i < a.rows; ++i)
         for (std::int32_t j = 0; j < a.cols; ++j) FractionNegate(t.elements[i][j], a.elements[i][j]);
     MatrixMove(r, t);
 }
 
 void MatrixTranspose(BigMatrix& r, const BigMatrix& a) {
-    BigMatrix t = allocate(a.cols, a.rows);
+    Owned<BigMatrix> heldT(allocate(a.cols, a.rows));
+    BigMatrix& t = heldT;
     for (std::int32_t i = 0; i < a.rows; ++i)
         for (std::int32_t j = 0; j < a.cols; ++j) FractionCopy(t.elements[j][i], a.elements[i][j]);
     MatrixMove(r, t);
@@ -134,7 +141,8 @@ bool MatrixTrace(BigFraction& t, const BigMatrix& a) {
 
 bool MatrixRowAugment(BigMatrix& r, const BigMatrix& a, const BigMatrix& b) {
     if (a.cols != b.cols) return false;
-    BigMatrix t = allocate(a.rows + b.rows, a.cols);
+    Owned<BigMatrix> heldT(allocate(a.rows + b.rows, a.cols));
+    BigMatrix& t = heldT;
     for (std::int32_t i = 0; i < t.rows; ++i) {
         const BigMatrix& from = i < a.rows ? a : b;
         const std::int32_t row = i < a.rows ? i : i - a.rows;
@@ -146,7 +154,8 @@ bool MatrixRowAugment(BigMatrix& r, const BigMatrix& a, const BigMatrix& b) {
 
 bool MatrixColumnAugment(BigMatrix& r, const BigMatrix& a, const BigMatrix& b) {
     if (a.rows != b.rows) return false;
-    BigMatrix t = allocate(a.rows, a.cols + b.cols);
+    Owned<BigMatrix> heldT(allocate(a.rows, a.cols + b.cols));
+    BigMatrix& t = heldT;
     for (std::int32_t i = 0; i < t.rows; ++i) {
         for (std::int32_t j = 0; j < a.cols; ++j) FractionCopy(t.elements[i][j], a.elements[i][j]);
         for (std::int32_t j = 0; j < b.cols; ++j) FractionCopy(t.elements[i][a.cols + j], b.elements[i][j]);
@@ -156,7 +165,8 @@ bool MatrixColumnAugment(BigMatrix& r, const BigMatrix& a, const BigMatrix& b) {
 }
 
 void MatrixModDouble(BigMatrix& r, const BigMatrix& a, double q) {
-    BigMatrix t = allocate(a.rows, a.cols);
+    Owned<BigMatrix> heldT(allocate(a.rows, a.cols));
+    BigMatrix& t = heldT;
     for (std::int32_t i = 0; i < a.rows; ++i)
         for (std::int32_t j = 0; j < a.cols; ++j) {
             BigFraction& e = t.elements[i][j];
@@ -167,7 +177,8 @@ void MatrixModDouble(BigMatrix& r, const BigMatrix& a, double q) {
 }
 
 void MatrixModInteger(BigMatrix& r, const BigMatrix& a, const BigInteger& q) {
-    BigMatrix t = allocate(a.rows, a.cols);
+    Owned<BigMatrix> heldT(allocate(a.rows, a.cols));
+    BigMatrix& t = heldT;
     for (std::int32_t i = 0; i < a.rows; ++i)
         for (std::int32_t j = 0; j < a.cols; ++j) {
             BigFraction& e = t.elements[i][j];

@@ -31,6 +31,7 @@ inline bool MatrixShapeFits(std::int64_t rows, std::int64_t cols) {
 
 // ---- records ----
 void ReleaseMatrix(BigMatrix& m);
+inline void ReleaseRecord(BigMatrix& m) { ReleaseMatrix(m); }
 // rows×cols, every element 0/1; a non-positive dimension gives the empty
 // matrix (0×0). The shape must fit.
 void MatrixZero(BigMatrix& r, std::int32_t rows, std::int32_t cols);

@@ -21,15 +21,15 @@ namespace poly {
 const BigFraction kZero{};
 
 BigPoly fresh(std::int32_t degree) {
-    BigPoly p;
-    p.degree = degree;
+    Owned<BigPoly> p;  // released if a coefficient cannot be set
     const std::size_t n = static_cast<std::size_t>(degree) + 1;
-    p.coeffs = static_cast<BigFraction*>(AllocateOrThrow(n * sizeof(BigFraction)));
-    for (std::size_t i = 0; i < n; ++i) {
-        p.coeffs[i] = BigFraction{};
-        FractionSetInt32(p.coeffs[i], 0);
-    }
-    return p;
+    p.v.coeffs = static_cast<BigFraction*>(AllocateOrThrow(n * sizeof(BigFraction)));
+    for (std::size_t i = 0; i < n; ++i) p.v.coeffs[i] = BigFraction{};
+    p.v.degree = degree;
+    for (std::size_t i = 0; i < n; ++i) FractionSetInt32(p.v.coeffs[i], 0);
+    const BigPoly built = p.v;
+    p.v = BigPoly{};
+    return built;
 }
 
 void assign(BigPoly& dest, BigPoly& built) {
@@ -57,25 +57,29 @@ void ReleasePoly(BigPoly& p) {
 }
 
 void PolySetZero(BigPoly& r) {
-    BigPoly t = fresh(0);
+    Owned<BigPoly> heldT(fresh(0));
+    BigPoly& t = heldT;
     assign(r, t);
 }
 
 void PolySetConstant(BigPoly& r, const BigFraction& c) {
-    BigPoly t = fresh(0);
+    Owned<BigPoly> heldT(fresh(0));
+    BigPoly& t = heldT;
     FractionCopy(t.coeffs[0], c);
     assign(r, t);
 }
 
 void PolySetCoeffs(BigPoly& r, const std::vector<BigFraction>& c) {
-    BigPoly t = fresh(c.empty() ? 0 : static_cast<std::int32_t>(c.size()) - 1);
+    Owned<BigPoly> heldT(fresh(c.empty() ? 0 : static_cast<std::int32_t>(c.size()) - 1));
+    BigPoly& t = heldT;
     for (std::size_t i = 0; i < c.size(); ++i) FractionCopy(t.coeffs[i], c[i]);
     assign(r, t);
 }
 
 void PolyCopy(BigPoly& dest, const BigPoly& src) {
     if (&dest == &src) return;
-    BigPoly t = fresh(src.coeffs ? src.degree : 0);
+    Owned<BigPoly> heldT(fresh(src.coeffs ? src.degree : 0));
+    BigPoly& t = heldT;
     for (std::int32_t i = 0; src.coeffs && i <= src.degree; ++i) FractionCopy(t.coeffs[i], src.coeffs[i]);
     assign(dest, t);
 }
@@ -126,7 +130,8 @@ namespace {
 
 void addOrSubtract(BigPoly& r, const BigPoly& a, const BigPoly& b, bool subtract) {
     const std::int32_t da = a.coeffs ? a.degree : 0, db = b.coeffs ? b.degree : 0;
-    BigPoly t = fresh(std::max(da, db));
+    Owned<BigPoly> heldT(fresh(std::max(da, db)));
+    BigPoly& t = heldT;
     for (std::int32_t i = 0; i <= t.degree; ++i) {
         if (subtract) FractionSub(t.coeffs[i], PolyCoeff(a, i), PolyCoeff(b, i));
         else FractionAdd(t.coeffs[i], PolyCoeff(a, i), PolyCoeff(b, i));
@@ -137,7 +142,8 @@ void addOrSubtract(BigPoly& r, const BigPoly& a, const BigPoly& b, bool subtract
 
 // Every coefficient through op(dest, coefficient); degree kept.
 template <class Op> void eachCoeff(BigPoly& r, const BigPoly& a, Op op) {
-    BigPoly t = fresh(a.coeffs ? a.degree : 0);
+    Owned<BigPoly> heldT(fresh(a.coeffs ? a.degree : 0));
+    BigPoly& t = heldT;
     for (std::int32_t i = 0; i <= t.degree; ++i) op(t.coeffs[i], PolyCoeff(a, i));
     assign(r, t);
 }
@@ -149,7 +155,8 @@ void PolySub(BigPoly& r, const BigPoly& a, const BigPoly& b) { addOrSubtract(r, 
 
 void PolyMul(BigPoly& r, const BigPoly& a, const BigPoly& b) {
     const std::int32_t da = a.coeffs ? a.degree : 0, db = b.coeffs ? b.degree : 0;
-    BigPoly t = fresh(da + db);
+    Owned<BigPoly> heldT(fresh(da + db));
+    BigPoly& t = heldT;
     if (PolyIsIntegral(a) && PolyIsIntegral(b)) {
         MultiplyIntegral(t, a, da, b, db);
     } else {
@@ -244,7 +251,8 @@ void PolyPower(BigPoly& r, const BigPoly& p, std::int32_t y) {
     if (p.coeffs && p.degree > 0) {
         static ScratchPoly base;
         primitivePart(base, p);
-        BigPoly acc{};
+        Owned<BigPoly> heldAcc;
+        BigPoly& acc = heldAcc;
         PolyCopy(acc, base);
         for (std::int32_t k = topBit(static_cast<std::uint32_t>(y)) - 1; k >= 0; --k) {
             PolyMul(acc, acc, acc);
@@ -274,7 +282,8 @@ double PolyPowerBits(const BigPoly& p, std::int32_t y) {
 }
 
 void primitivePart(BigPoly& r, const BigPoly& p) {
-    BigPoly t{};
+    Owned<BigPoly> heldT;
+    BigPoly& t = heldT;
     PolyCopy(t, p);
     static ScratchInteger s, g, u;
     // Clear denominators with their least common multiple: the content
@@ -317,7 +326,8 @@ void derivative(BigPoly& r, const BigPoly& p) {
         PolySetZero(r);
         return;
     }
-    BigPoly t = fresh(p.degree - 1);
+    Owned<BigPoly> heldT(fresh(p.degree - 1));
+    BigPoly& t = heldT;
     static ScratchFraction k;
     for (std::int32_t i = 1; i <= p.degree; ++i) {
         FractionSetInt32(k, i);

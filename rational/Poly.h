@@ -28,6 +28,7 @@ struct BigPoly {
 
 // ---- record management ----
 void ReleasePoly(BigPoly& p);
+inline void ReleaseRecord(BigPoly& p) { ReleasePoly(p); }
 void PolySetZero(BigPoly& r);
 void PolySetConstant(BigPoly& r, const BigFraction& c);
 // Coefficients from the constant term up; an empty list gives zero. Not stripped.
@@ -113,14 +114,7 @@ bool PolyParse(BigPoly& r, const char* text);
 char* PolyToText(const BigPoly& p);
 
 // A temporary polynomial kept between calls (see ScratchInteger).
-struct ScratchPoly {
-    BigPoly v{};
-    constexpr ScratchPoly() = default;
-    ScratchPoly(const ScratchPoly&) = delete;
-    ScratchPoly& operator=(const ScratchPoly&) = delete;
-    ~ScratchPoly() { ReleasePoly(v); }
-    operator BigPoly&() { return v; }
-};
+using ScratchPoly = Owned<BigPoly>;
 
 // ---- value type ----
 class Poly {

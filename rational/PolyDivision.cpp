@@ -48,7 +48,8 @@ void divide(BigPoly& Qout, BigPoly& Rout, const BigPoly& x, const BigPoly& y, co
         PolySetZero(Rout);
         return;
     }
-    BigPoly R{}, Y{};
+    Owned<BigPoly> heldR, heldY;
+    BigPoly &R = heldR, &Y = heldY;
     PolyNorm(R, x);
     strip(R);
     if (mod) {
@@ -69,11 +70,10 @@ void divide(BigPoly& Qout, BigPoly& Rout, const BigPoly& x, const BigPoly& y, co
         if (zeroResult) PolySetZero(Rout);
         else PolyCopy(Rout, R);
         PolySetZero(Qout);
-        ReleasePoly(R);
-        ReleasePoly(Y);
         return;
     }
-    BigPoly Q = fresh(R.degree - Y.degree);
+    Owned<BigPoly> heldQ(fresh(R.degree - Y.degree));
+    BigPoly& Q = heldQ;
     const BigFraction& lead = Y.coeffs[Y.degree];
     static ScratchFraction t, p;
     while (!PolyIsZero(R) && R.degree >= Y.degree) {
@@ -101,7 +101,6 @@ void divide(BigPoly& Qout, BigPoly& Rout, const BigPoly& x, const BigPoly& y, co
     strip(Q);
     assign(Qout, Q);
     assign(Rout, R);
-    ReleasePoly(Y);
 }
 
 bool reducesToZero(const BigPoly& p, double q) {
@@ -114,21 +113,21 @@ bool reducesToZero(const BigPoly& p, double q) {
 }
 
 void gcd(BigPoly& r, const BigPoly& a, const BigPoly& b, const double* mod) {
-    BigPoly A{}, B{};
+    Owned<BigPoly> heldA, heldB;
+    BigPoly &A = heldA, &B = heldB;
     PolyNorm(A, a);
     PolyNorm(B, b);
     const bool za = PolyIsZero(A), zb = PolyIsZero(B);
     if (za && zb) {
         PolySetZero(r);
-        ReleasePoly(A);
-        ReleasePoly(B);
         return;
     }
     const std::int32_t ka = za ? INT32_MAX : divideOutX(A, A);
     const std::int32_t kb = zb ? INT32_MAX : divideOutX(B, B);
     const std::int32_t m = std::min(ka, kb);
     if (A.degree < B.degree) std::swap(A, B);
-    BigPoly Q{}, R{};
+    Owned<BigPoly> heldQ, heldR;
+    BigPoly &Q = heldQ, &R = heldR;
     if (!mod && !PolyIsZero(B)) {
         // Over Q the normalized GCD is that of the primitive parts, which
         // word-sized primes find without Euclid's coefficient growth.
@@ -144,10 +143,10 @@ void gcd(BigPoly& r, const BigPoly& a, const BigPoly& b, const double* mod) {
         std::swap(B, R);
     }
     primitivePart(A, A);
-    BigPoly G = fresh(A.degree + m);
+    Owned<BigPoly> heldG(fresh(A.degree + m));
+    BigPoly& G = heldG;
     for (std::int32_t i = 0; i <= A.degree; ++i) std::swap(G.coeffs[i + m], A.coeffs[i]);
     assign(r, G);
-    for (BigPoly* p : {&A, &B, &Q, &R}) ReleasePoly(*p);
 }
 
 void powerMod(BigPoly& r, const BigPoly& x, std::int32_t p, const BigPoly& y, const double* mod) {
@@ -219,7 +218,8 @@ std::int32_t divideOutX(BigPoly& r, const BigPoly& p) {
     const std::int32_t d = p.coeffs ? p.degree : 0;
     std::int32_t k = 0;
     while (k < d && FractionIsZero(p.coeffs[k])) ++k;
-    BigPoly t = fresh(d - k);
+    Owned<BigPoly> heldT(fresh(d - k));
+    BigPoly& t = heldT;
     for (std::int32_t i = 0; i <= t.degree; ++i) FractionCopy(t.coeffs[i], PolyCoeff(p, i + k));
     assign(r, t);
     return k;

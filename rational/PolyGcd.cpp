@@ -118,7 +118,8 @@ bool dividesExactly(const BigPoly& c, const BigPoly& a) {
 
 void GcdIntegral(BigPoly& G, const BigPoly& A, const BigPoly& B) {
     if (A.degree == 0 || B.degree == 0) {
-        BigPoly one = fresh(0);
+        Owned<BigPoly> heldOne(fresh(0));
+        BigPoly& one = heldOne;
         FractionSetInt32(one.coeffs[0], 1);
         assign(G, one);
         return;
@@ -130,16 +131,16 @@ void GcdIntegral(BigPoly& G, const BigPoly& A, const BigPoly& B) {
     std::vector<Integer> H;  // balanced images of (g / lc G) * G modulo M
     Integer M, half, t;
     std::size_t degree = SIZE_MAX;
-    BigPoly candidate{};
+    Owned<BigPoly> candidate;
     for (std::uint64_t p = 2147483647; p > 3; p -= 2) {
         if (!isPrime32(p) || residue(la, p) == 0 || residue(lb, p) == 0) continue;
         Residues image = gcdModP(reduce(A, p), reduce(B, p), p);
         const std::size_t d = image.size() - 1;
         if (d == 0) {
-            BigPoly one = fresh(0);
+            Owned<BigPoly> heldOne(fresh(0));
+            BigPoly& one = heldOne;
             FractionSetInt32(one.coeffs[0], 1);
             assign(G, one);
-            ReleasePoly(candidate);
             return;
         }
         if (d > degree) continue;  // p divides a resultant: an unlucky prime
@@ -177,7 +178,6 @@ void GcdIntegral(BigPoly& G, const BigPoly& A, const BigPoly& B) {
             return;
         }
     }
-    ReleasePoly(candidate);
     PolySetZero(G);  // not reached: there are far more primes than needed
 }
 

@@ -54,7 +54,8 @@ std::string squareFreeText(const std::vector<Poly>& parts, const std::vector<std
 void polyListMatrix(BigMatrix& r, const std::vector<Poly>& list) {
     std::int32_t w = 0;
     for (const Poly& p : list) w = p.degree() > w ? p.degree() : w;
-    BigMatrix m{};
+    Owned<BigMatrix> held;
+    BigMatrix& m = held;
     MatrixZero(m, static_cast<std::int32_t>(list.size()), w + 1);
     for (std::size_t i = 0; i < list.size(); ++i)
         for (std::int32_t j = 0; j <= list[i].degree(); ++j)

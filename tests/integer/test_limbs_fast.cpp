@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -183,15 +184,30 @@ TEST(FastMul, TransformLengthEdgesMatchGmp) {
                 if (bn >= 1 && bn <= an)
                     for (Pattern p : {Random, AllOnes})
                         if (p == Random || an < 2000) checkMul(w::mul_ntt, an, bn, p, rng);
+    // each coefficient width (160, 224, 128 and 192 bits here) on two threads,
+    // odd widths in limbs splitting the result mid-word
+    for (size_t n : {size_t(20000), size_t(25000), size_t(30000), size_t(45000)})
+        checkMul(w::mul_ntt, n + 1, n - 1, Random, rng);
+}
+
+TEST(FastMul, WrappedLengthsAreCheapestCoveringForms) {
+    for (size_t n : {size_t(1), size_t(5), size_t(13), size_t(1000), size_t(1025), size_t(100000)}) {
+        const size_t N = w::ntt_size(n), odd = N >> std::countr_zero(N);
+        EXPECT_GE(N, n);
+        EXPECT_TRUE(odd == 1 || odd == 3 || odd == 5 || odd == 7) << N;
+        EXPECT_LE(N, n + n / 4 + 8) << n;  // the forms are at most a quarter apart
+    }
 }
 
 TEST(FastMul, WrappedProductIsTheProductModuloBaseToTheNMinusOne) {
     std::mt19937_64 rng(14);
-    // 2^17 has a level above the cached roots and runs on two threads
-    for (size_t N : {size_t(8), size_t(1024), size_t(1) << 17})
+    // every length form (2^j, 3 2^j, 5 2^j, 7 2^j words); 2^17 has a level
+    // above the cached roots and, like 7 2^14, runs on two threads
+    for (size_t N : {size_t(8), size_t(12), size_t(20), size_t(28), size_t(1024), size_t(1536), size_t(1280),
+                     size_t(1792), size_t(1) << 17, size_t(7) << 14})
         for (auto [an, bn] : {std::pair<size_t, size_t>{N, N}, {N, N / 2 + 1}, {N - 1, 3}})
             for (Pattern p : {Random, AllOnes}) {
-                if (N > 1024 && (p == AllOnes || bn == 3)) continue;
+                if (N > 2048 && (p == AllOnes || bn == 3)) continue;
                 Vec a = make(an, p, rng), b = make(bn, p, rng);
                 Vec r(N);
                 w::mul_ntt_wrap(r.data(), a.data(), an, b.data(), bn, N);
