@@ -12,8 +12,8 @@ inline double cpuNow() {
     return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
 }
 
-// Seconds per call: repeats until 0.3 s have passed (at least once).
-template <class F> double timeIt(F&& f, int maxReps = 1000000) {
+// Seconds per call: repeats until `seconds` have passed (at least once).
+template <class F> double timeIt(F&& f, int maxReps = 1000000, double seconds = 0.3) {
     int reps = 0;
     const double start = cpuNow();
     double now;
@@ -21,7 +21,7 @@ template <class F> double timeIt(F&& f, int maxReps = 1000000) {
         f();
         ++reps;
         now = cpuNow();
-    } while (now - start < 0.3 && reps < maxReps);
+    } while (now - start < seconds && reps < maxReps);
     return (now - start) / reps;
 }
 

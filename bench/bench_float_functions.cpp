@@ -1,11 +1,12 @@
 // exp, log, sin, cos and atan next to MPFR at 10^2 .. 10^6 digits, in one
-// run, with the ratio. Both sides work at the same mantissa width; the
-// constants (pi, ln 2) are cached on both sides before timing, so each row is
-// the function's own cost.
+// run, with the ratio (best of alternating rounds below 10^5 digits). Both
+// sides work at the same mantissa width; the constants (pi, ln 2) are cached
+// on both sides before timing, so each row is the function's own cost.
 //
 // usage: bench_float_functions [maxDigits [minDigits]]   (default 1000000, 100)
 #include <mpfr.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -76,8 +77,15 @@ int main(int argc, char** argv) {
                 f.ours(r.rec(), x.rec());
                 f.theirs(mr, mx, MPFR_RNDN);
             }
-            const double ours = bench::timeIt([&] { f.ours(r.rec(), x.rec()); }, reps);
-            const double theirs = bench::timeIt([&] { f.theirs(mr, mx, MPFR_RNDN); }, reps);
+            // The best of alternating rounds: on a loaded machine the load
+            // falls on both sides in turn, and each side's fastest round is
+            // the one least disturbed.
+            double ours = 1e300, theirs = 1e300;
+            const int rounds = digits < 100000 ? 6 : 1;
+            for (int round = 0; round < rounds; ++round) {
+                ours = std::min(ours, bench::timeIt([&] { f.ours(r.rec(), x.rec()); }, reps, 0.05));
+                theirs = std::min(theirs, bench::timeIt([&] { f.theirs(mr, mx, MPFR_RNDN); }, reps, 0.05));
+            }
             row(f.name, digits, ours, theirs);
         }
         mpfr_clears(mx, mr, static_cast<mpfr_ptr>(nullptr));

@@ -224,10 +224,12 @@ void StoreRoundedWords(BigFloat& result, const Word* P, std::size_t pw, bool neg
 // 2^(64 (first + 1) + 5), so when a bit of the partial sum between there and
 // the rounding bit is zero no carry can cross it, and the rounding is that of
 // the exact product. Otherwise (about once in 2^59) the whole product.
-void MulWords(BigFloat& result, const Limb* a, std::size_t an, const Limb* b, std::size_t bn, bool negative,
-              std::int64_t e) {
+// P = the product of the an limbs at a and the bn limbs at b (enough of it
+// for the rounding to precisionWords limbs); returns its word count with the
+// top word non-zero, P[pw] and P[pw + 1] zero.
+std::size_t ProductWords(Word* P, const Limb* a, std::size_t an, const Limb* b, std::size_t bn) {
     using wordproduct::kMaxWords;
-    Word A[kMaxWords], B[kMaxWords], P[2 * kMaxWords + 2];
+    Word A[kMaxWords], B[kMaxWords];
     std::size_t aw = LoadWords(A, a, an), bw = LoadWords(B, b, bn);
     const std::size_t n = std::max(aw, bw);
     std::size_t pw;
@@ -255,7 +257,7 @@ void MulWords(BigFloat& result, const Limb* a, std::size_t an, const Limb* b, st
     }
     while (P[pw - 1] == 0) --pw;
     P[pw] = P[pw + 1] = 0;
-    StoreRoundedWords(result, P, pw, negative, e);
+    return pw;
 }
 
 } // namespace
@@ -385,10 +387,17 @@ int FloatCompareMagnitude(const BigFloat& x, const BigFloat& y) {
     const std::size_t xn = LimbCount(x.mantissa), yn = LimbCount(y.mantissa);
     if (xn == 0 || yn == 0) return xn == yn ? 0 : (yn == 0 ? 1 : -1);
     // Same length and exponent, neither rounded: the limbs compare as they are
-    // (a series' sum against its next value, most of the time).
+    // (a series' sum against its next value, most of the time), two at a time.
     if (xn == yn && x.exponent == y.exponent && xn <= static_cast<std::size_t>(precisionWords)) {
-        for (std::size_t i = xn; i-- > 0;)
-            if (x.mantissa.limbs[i] != y.mantissa.limbs[i]) return x.mantissa.limbs[i] > y.mantissa.limbs[i] ? 1 : -1;
+        const Limb *a = x.mantissa.limbs, *b = y.mantissa.limbs;
+        std::size_t i = xn;
+        for (; i >= 2; i -= 2) {
+            Word u, v;
+            std::memcpy(&u, a + i - 2, sizeof u);
+            std::memcpy(&v, b + i - 2, sizeof v);
+            if (u != v) return u > v ? 1 : -1;
+        }
+        if (i && a[0] != b[0]) return a[0] > b[0] ? 1 : -1;
         return 0;
     }
     static Scratch<BigFloat> a, b;
@@ -671,7 +680,8 @@ void FloatMul(BigFloat& result, const BigFloat& x, const BigFloat& y) {
     const std::int64_t e = static_cast<std::int64_t>(x.exponent) + y.exponent;
     if (an <= 2 * wordproduct::kMaxWords && bn <= 2 * wordproduct::kMaxWords &&
         precisionWords <= static_cast<std::int32_t>(2 * kFastWords)) {
-        MulWords(result, x.mantissa.limbs, an, y.mantissa.limbs, bn, negative, e);
+        Word P[2 * wordproduct::kMaxWords + 2];
+        StoreRoundedWords(result, P, ProductWords(P, x.mantissa.limbs, an, y.mantissa.limbs, bn), negative, e);
         return;
     }
     static ScratchInteger prod;
@@ -837,6 +847,51 @@ bool FloatDiv(BigFloat& result, const BigFloat& x, const BigFloat& y) {
     return true;
 }
 
+void FloatMulDiv(BigFloat& result, const BigFloat& x, const BigFloat& y, std::int64_t d) {
+    const std::size_t an = LimbCount(x.mantissa), bn = LimbCount(y.mantissa);
+    const std::size_t words = static_cast<std::size_t>(precisionWords), rw = (words + 1) / 2;
+    if (an && bn && d > 0 && d <= 0xFFFFFFFF && an <= 2 * wordproduct::kMaxWords &&
+        bn <= 2 * wordproduct::kMaxWords && words <= 2 * kFastWords) {
+        Word P[2 * wordproduct::kMaxWords + 2];
+        const std::size_t pw = ProductWords(P, x.mantissa.limbs, an, y.mantissa.limbs, bn);
+        const std::int64_t top = 64 * static_cast<std::int64_t>(pw) - 1 - std::countl_zero(P[pw - 1]);
+        const std::int64_t s = top - 32 * static_cast<std::int64_t>(words) + 1;
+        const std::int64_t e = static_cast<std::int64_t>(x.exponent) + y.exponent + s;
+        // The stored product's exponent lies in [e, e + 32 words): in range,
+        // or the plain way flags it.
+        if (s >= 1 && e >= INT32_MIN && e + 32 * static_cast<std::int64_t>(words) <= INT32_MAX) {
+            // The product rounded as FloatMul rounds it, into X above a zero
+            // word. FloatDiv's dividend is that product's limbs (the window
+            // less its z zero low limbs) over z + 2 zero limbs: the window
+            // over two, whatever z is.
+            Word X[kFastWords + 2];
+            X[0] = 0;
+            const std::size_t q = static_cast<std::size_t>(s / 64);
+            const unsigned b = static_cast<unsigned>(s % 64);
+            for (std::size_t i = 0; i < rw; ++i) X[1 + i] = Funnel(P, q + i, b);
+            bool power = false;
+            if ((P[(s - 1) / 64] >> ((s - 1) % 64)) & 1) {
+                std::size_t i = 1;
+                while (i <= rw && ++X[i] == 0) ++i;
+                power = i > rw || (words % 2 && (X[rw] >> 32));
+            }
+            if (!power) {  // a rounded product of one limb takes the plain way
+                Word Q[kFastWords + 4];
+                LimbDivisor(static_cast<Limb>(d)).DivideWords(Q, X, rw + 1, 0);
+                std::size_t qw = rw + 1;
+                while (Q[qw - 1] == 0) --qw;
+                Q[qw] = Q[qw + 1] = 0;
+                const bool negative = (x.mantissa.size < 0) != (y.mantissa.size < 0);
+                StoreRoundedWords(result, Q, qw, negative, e - 64);
+                return;
+            }
+        }
+    }
+    static Scratch<BigFloat> product, divisor;
+    FloatMul(product, x, y);
+    FloatDiv(result, product, SmallInt(divisor, d));
+}
+
 namespace {
 
 // FloatAddQuotient when the sum fills its window [s, s + 32 precisionWords),
@@ -879,14 +934,24 @@ bool AddQuotientInWindow(BigFloat& result, const BigFloat& sum, const BigFloat& 
     if (seen == 0 || seen == ~Word{0}) return false;
     Word K[kFastWords + 2], T[kFastWords + 2];
     LoadWords(K, sum.mantissa.limbs, hn);
+    // T's words from m up are zero: the quotient ends below them.
     const std::size_t from = static_cast<std::size_t>((sigma + 1) / 64);
     const unsigned at = static_cast<unsigned>((sigma + 1) % 64);
-    for (std::size_t i = 0; i < rw; ++i) T[i] = from + i < aw ? Funnel(Q, from + i, at) : 0;
+    const std::size_t m = std::min(rw, aw > from ? aw - from : 0);
+    for (std::size_t i = 0; i < m; ++i) T[i] = Funnel(Q, from + i, at);
     const bool half = (Q[sigma / 64] >> (sigma % 64)) & 1;
     const Word topMask = words % 2 ? 0xFFFFFFFF : ~Word{0};
     const bool hneg = sum.mantissa.size < 0;
     if (hneg == qneg) {
-        if (limbs::w64::add_n(K, K, T, rw) || (K[rw - 1] & ~topMask)) return false;
+        Word carry = 0;
+        for (std::size_t i = 0; i < m; ++i) {
+            const Word t = K[i] + carry;
+            carry = t < carry;
+            K[i] = t + T[i];
+            carry += K[i] < T[i];
+        }
+        for (std::size_t i = m; carry && i < rw; ++i) carry = ++K[i] == 0;
+        if (carry || (K[rw - 1] & ~topMask)) return false;
         K[rw] = 0;
         if (half) {
             std::size_t i = 0;
@@ -900,6 +965,7 @@ bool AddQuotientInWindow(BigFloat& result, const BigFloat& sum, const BigFloat& 
     } else {
         // AddInWindow's difference with `below` set: K - T - half, rounded
         // from kept = that - !half.
+        ClearWords(T + m, rw - m);
         limbs::w64::sub_n(K, K, T, rw);
         if (half) limbs::w64::sub_1(K, K, rw, 1);
         const Word topBit = Word{1} << ((bits - 1) % 64);

@@ -56,6 +56,9 @@ void FloatAdd(BigFloat& result, const BigFloat& x, const BigFloat& y);
 void FloatSub(BigFloat& result, const BigFloat& x, const BigFloat& y);
 void FloatMul(BigFloat& result, const BigFloat& x, const BigFloat& y);
 bool FloatDiv(BigFloat& result, const BigFloat& x, const BigFloat& y);
+// result = x y / d for an integer d: FloatMul, then FloatDiv by d as
+// SmallInt makes it, bit for bit, without storing the product.
+void FloatMulDiv(BigFloat& result, const BigFloat& x, const BigFloat& y, std::int64_t d);
 // result = sum + x / d with the quotient rounded first: FloatDiv then
 // FloatAdd, bit for bit, but when the sum cannot see the quotient's low part
 // that part is not divided out. False (result untouched) for d = 0.

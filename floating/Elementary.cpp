@@ -181,8 +181,7 @@ void FloatExp(BigFloat& result, const BigFloat& x) {
     FloatCopy(sum, FloatConstOne());
     FloatCopy(term, r);
     SumSeries(sum, term, [&](std::int64_t j) {
-        FloatMul(term, term, r);
-        FloatDiv(term, term, SmallInt(d, j + 1));
+        FloatMulDiv(term, term, r, j + 1);
     });
     for (std::int64_t i = 0; i < s; ++i) FloatMul(sum, sum, sum);
     wp.Finish(result, sum);

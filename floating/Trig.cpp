@@ -25,14 +25,13 @@ std::int64_t IntegerBits(const BigFloat& x) { return FloatIsZero(x) ? 0 : std::m
 // sin r = r - r^3/3! + r^5/5! - ... for |r| <= pi/2 (terms shrink by 0.41 or
 // more from the first).
 void SineSeries(BigFloat& result, const BigFloat& r) {
-    Scratch<BigFloat> term, q, d;
+    Scratch<BigFloat> term, q;
     FloatCopy(term, r);
     FloatMul(q, r, r);
     FloatNegate(q, q);
     FloatSetZero(result);
     SumSeries(result, term, [&](std::int64_t k) {
-        FloatMul(term, term, q);
-        FloatDiv(term, term, SmallInt(d, (2 * k) * (2 * k + 1)));
+        FloatMulDiv(term, term, q, (2 * k) * (2 * k + 1));
     });
 }
 
@@ -337,8 +336,7 @@ void FloatSinh(BigFloat& result, const BigFloat& x) {
     FloatMul(q, x, x);
     FloatDiv(term, q, SmallInt(d, 6));
     SumSeries(sum, term, [&](std::int64_t k) {
-        FloatMul(term, term, q);
-        FloatDiv(term, term, SmallInt(d, (2 * k + 2) * (2 * k + 3)));
+        FloatMulDiv(term, term, q, (2 * k + 2) * (2 * k + 3));
     });
     FloatMul(sum, sum, x);
     wp.Finish(result, sum);

@@ -287,8 +287,9 @@ TEST_F(Core, OneLimbDivisorQuotientIsExact) {
 // columns only (all-ones runs defeat the carry test and force the whole
 // product), sums rounded inside the larger operand's window (a carry or a
 // borrow that moves the top falls back to the exact sum), and quotients added
-// without their low part. Each against the exact value rounded by hand, or
-// the quotient against dividing then adding, limb for limb.
+// without their low part, products divided without being stored. Each
+// against the exact value rounded by hand, or the fused operations against
+// the two they stand for, limb for limb.
 TEST_F(Core, WordPathEdges) {
     std::mt19937_64 rng(5501);
     auto runs = [&](std::size_t n, bool top) {
@@ -349,6 +350,16 @@ TEST_F(Core, WordPathEdges) {
             Float d = fromLimbs({static_cast<Limb>(i % 5 ? 1 + rng() % 300 : rng() | 1)}, 0, rng() % 4 == 0);
             Float q = fromLimbs(runs(rng() % 4 ? static_cast<std::size_t>(words) : 1 + rng() % (words + 2), rng() % 2), 0, rng() % 2);
             q.rec().exponent = static_cast<std::int32_t>(h.topBit() - 40 - rng() % (32 * words + 100) - q.topBit());
+            // x y / d with the product rounded first, against the two operations.
+            const std::int64_t small = i % 7 ? static_cast<std::int64_t>(1 + rng() % 5000) : static_cast<std::int64_t>(rng() % 0x1FFFFFFFF);
+            Float product = x * y, twoSteps, fusedProduct;
+            kv::Scratch<BigFloat> divisor;
+            kv::FloatDiv(twoSteps.rec(), product.rec(), kv::SmallInt(divisor, small));
+            kv::FloatMulDiv(fusedProduct.rec(), x.rec(), y.rec(), small);
+            EXPECT_EQ(limbsOf(fusedProduct), limbsOf(twoSteps)) << "product over " << small << ", words " << words;
+            EXPECT_EQ(fusedProduct.rec().exponent, twoSteps.rec().exponent);
+            EXPECT_EQ(fusedProduct.isNegative(), twoSteps.isNegative());
+
             Float viaDivision = h + q / d, fused;
             ASSERT_TRUE(kv::FloatAddQuotient(fused.rec(), h.rec(), q.rec(), d.rec()));
             EXPECT_EQ(limbsOf(fused), limbsOf(viaDivision)) << "quotient sum, words " << words << " round " << i;
