@@ -172,6 +172,24 @@ void StoreKept(BigFloat& result, const Word* R, std::size_t words, bool negative
     StoreLimbs(result, R, z, words - z, negative, e + 32 * static_cast<std::int64_t>(z));
 }
 
+// StoreKept of the window K (rw words, the top one under topMask, `words`
+// limbs at 2^s), one unit higher when `up`: a carry out of the window leaves
+// the power of two 2^(s + 32 words) above it.
+void StoreKeptRoundedUp(BigFloat& result, Word* K, std::size_t rw, Word topMask, bool up, std::size_t words,
+                        bool negative, std::int64_t s) {
+    K[rw] = 0;
+    if (up) {
+        std::size_t i = 0;
+        while (i < rw && ++K[i] == 0) ++i;
+        if (i == rw || (K[rw - 1] & ~topMask)) {  // all ones: a power of two
+            K[0] = 1;
+            StoreLimbs(result, K, 0, 1, negative, s + 32 * static_cast<std::int64_t>(words));
+            return;
+        }
+    }
+    StoreKept(result, K, words, negative, s);
+}
+
 // result = the pw words at P (top one non-zero, or pw == 0) times 2^e, as
 // StoreRounded stores the same value given as limbs: up to precisionWords
 // limbs kept as they are, more cut to that many with the rounding of RoundTop.
@@ -558,17 +576,7 @@ bool AddInWindow(BigFloat& result, const BigFloat& H, std::size_t hn, bool hneg,
         StoreKept(result, K, words, hneg, s);
         return true;
     }
-    K[rw] = 0;
-    if (round) {
-        std::size_t i = 0;
-        while (i < rw && ++K[i] == 0) ++i;
-        if (i == rw || (K[rw - 1] & ~topMask)) {  // all ones: a power of two
-            K[0] = 1;
-            StoreLimbs(result, K, 0, 1, hneg, s + bits);
-            return true;
-        }
-    }
-    StoreKept(result, K, words, hneg, s);
+    StoreKeptRoundedUp(result, K, rw, topMask, round, words, hneg, s);
     return true;
 }
 
@@ -952,16 +960,8 @@ bool AddQuotientInWindow(BigFloat& result, const BigFloat& sum, const BigFloat& 
         }
         for (std::size_t i = m; carry && i < rw; ++i) carry = ++K[i] == 0;
         if (carry || (K[rw - 1] & ~topMask)) return false;
-        K[rw] = 0;
-        if (half) {
-            std::size_t i = 0;
-            while (i < rw && ++K[i] == 0) ++i;
-            if (i == rw || (K[rw - 1] & ~topMask)) {  // all ones: a power of two
-                K[0] = 1;
-                StoreLimbs(result, K, 0, 1, hneg, s + bits);
-                return true;
-            }
-        }
+        StoreKeptRoundedUp(result, K, rw, topMask, half, words, hneg, s);
+        return true;
     } else {
         // AddInWindow's difference with `below` set: K - T - half, rounded
         // from kept = that - !half.
