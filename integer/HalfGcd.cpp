@@ -98,9 +98,9 @@ void applyInverse(BigInteger& A, BigInteger& B, const Mat& K) {
 }
 
 // One exact step towards 2^s: the larger number X loses q times the smaller Y,
-// the largest q that keeps it at or above 2^s. False when no step is possible
-// (X - Y < 2^s).
-bool exactStep(BigInteger& A, BigInteger& B, std::int64_t s, Mat& M) {
+// the largest q that keeps it at or above 2^s; M and the multiples (sa, sb),
+// if given, follow. False when no step is possible (X - Y < 2^s).
+bool exactStep(BigInteger& A, BigInteger& B, std::int64_t s, Mat* M, BigInteger* sa, BigInteger* sb) {
     const bool aLarger = CompareMagnitude(A, B) >= 0;
     BigInteger& X = aLarger ? A : B;
     const BigInteger& Y = aLarger ? B : A;
@@ -112,20 +112,26 @@ bool exactStep(BigInteger& A, BigInteger& B, std::int64_t s, Mat& M) {
     SubtractSigned(d, X, pow2);
     DivRem(q, r, d, Y);
     AddSigned(X, r, pow2);
-    // The column of the reduced number gains q times the other column.
-    if (M.identity) M.setIdentity();
-    M.identity = false;
     Rec t;
+    if (sa) {
+        Multiply(t, q, aLarger ? *sb : *sa);
+        BigInteger& sX = aLarger ? *sa : *sb;
+        SubtractSigned(sX, sX, t);
+    }
+    if (!M) return true;
+    // The column of the reduced number gains q times the other column.
+    if (M->identity) M->setIdentity();
+    M->identity = false;
     if (aLarger) {
-        Multiply(t, q, M.m11);
-        AddSigned(M.m12, M.m12, t);
-        Multiply(t, q, M.m21);
-        AddSigned(M.m22, M.m22, t);
+        Multiply(t, q, M->m11);
+        AddSigned(M->m12, M->m12, t);
+        Multiply(t, q, M->m21);
+        AddSigned(M->m22, M->m22, t);
     } else {
-        Multiply(t, q, M.m12);
-        AddSigned(M.m11, M.m11, t);
-        Multiply(t, q, M.m22);
-        AddSigned(M.m21, M.m21, t);
+        Multiply(t, q, M->m12);
+        AddSigned(M->m11, M->m11, t);
+        Multiply(t, q, M->m22);
+        AddSigned(M->m21, M->m21, t);
     }
     return true;
 }
@@ -471,9 +477,10 @@ void euclidWord(std::uint64_t x, std::uint64_t y, Batch& k) {
 // stay below 2^63, so one pass applies it with 128-bit accumulators. A batch
 // advances about 62 bits. Within the last 128 bits the pair is exact and a
 // batch goes down 63 bits at a time, Euclid's own steps finishing the last word.
-void lehmerWords(Num& A, Num& B, std::int64_t s, Rows& rows, WordScratch& w) {
-    for (;;) {
-        if (!A.n || !B.n) return;
+// Whether it took a step.
+bool lehmerWords(Num& A, Num& B, std::int64_t s, Rows& rows, WordScratch& w) {
+    for (bool stepped = false;; stepped = true) {
+        if (!A.n || !B.n) return stepped;
         const std::int64_t n = std::max(A.bitLength(), B.bitLength());
         const std::int64_t p = std::max<std::int64_t>(0, n - 128);
         Batch k;
@@ -487,7 +494,7 @@ void lehmerWords(Num& A, Num& B, std::int64_t s, Rows& rows, WordScratch& w) {
             if (t < 128 && std::min(bits128(x), bits128(y)) > t) reduce128(x, y, static_cast<int>(t), k);
         }
         if (k.steps == 0) {
-            if (!exactWordStep(A, B, s, rows, w)) return;
+            if (!exactWordStep(A, B, s, rows, w)) return stepped;
             continue;
         }
         applyWords(A, B, k.k11, k.k12, k.k21, k.k22);
@@ -496,43 +503,55 @@ void lehmerWords(Num& A, Num& B, std::int64_t s, Rows& rows, WordScratch& w) {
     }
 }
 
-// Lehmer's reduction towards 2^s of the records A, B; M gets its matrix.
-void reduceLehmer(BigInteger& A, BigInteger& B, std::int64_t s, Mat& M) {
+// Lehmer's reduction towards 2^s of the records A, B; M, if given, gets its
+// matrix. Whether it took a step.
+bool reduceLehmer(BigInteger& A, BigInteger& B, std::int64_t s, Mat* M) {
     static WordScratch w;
     static Num a, b, r11, r12, r21, r22;
     a.fromRecord(A, 1);
     b.fromRecord(B, 1);
-    r11.setWord(1);
-    r12.setWord(0);
-    r21.setWord(0);
-    r22.setWord(1);
-    Rows rows{&r11, &r12, &r21, &r22};
-    lehmerWords(a, b, s, rows, w);
+    Rows rows;
+    if (M) {
+        r11.setWord(1);
+        r12.setWord(0);
+        r21.setWord(0);
+        r22.setWord(1);
+        rows = Rows{&r11, &r12, &r21, &r22};
+    }
+    const bool stepped = lehmerWords(a, b, s, rows, w);
     a.toRecord(A);
     b.toRecord(B);
-    r11.toRecord(M.m11);
-    r12.toRecord(M.m12);
-    r21.toRecord(M.m21);
-    r22.toRecord(M.m22);
-    M.identity = r12.n == 0 && r21.n == 0;
+    if (M) {
+        r11.toRecord(M->m11);
+        r12.toRecord(M->m12);
+        r21.toRecord(M->m21);
+        r22.toRecord(M->m22);
+        M->identity = r12.n == 0 && r21.n == 0;
+    }
+    return stepped;
 }
 
 // Reduces A, B (both >= 2^s, the larger below 2^(2s)) towards 2^s in place;
-// M receives the matrix of the steps.
-void halfGcd(BigInteger& A, BigInteger& B, std::int64_t s, Mat& M) {
-    M.setIdentity();
+// M, if given, receives the matrix of the steps, and the multiples (sa, sb),
+// if given, follow them. The outermost call needs no matrix: building it
+// would cost 8 of its 20 products, where the multiples take each half's
+// matrix in turn. Whether it took a step.
+bool halfGcd(BigInteger& A, BigInteger& B, std::int64_t s, Mat* M, BigInteger* sa = nullptr,
+             BigInteger* sb = nullptr) {
+    if (M) M->setIdentity();
     const std::int64_t n0 = std::max(bits(A), bits(B));
     // Each recursive call sees at most about half of the bits.
     const std::int64_t cap = n0 / 2 + 64;
-    for (;;) {
+    for (bool stepped = false;; stepped = true) {
         const std::int64_t n = std::max(bits(A), bits(B));
-        if (std::min(bits(A), bits(B)) <= s) return;
+        if (std::min(bits(A), bits(B)) <= s) return stepped;
         const std::int64_t rest = n - s;
         if (rest <= 64 * static_cast<std::int64_t>(HalfGcdTuning().baseWords)) {
             Mat K;
-            reduceLehmer(A, B, s, K);
-            multiplyInto(M, K);
-            return;
+            stepped |= reduceLehmer(A, B, s, M || sa ? &K : nullptr);
+            if (M) multiplyInto(*M, K);
+            if (sa && !K.identity) applyInverse(*sa, *sb, K);
+            return stepped;
         }
         // The top part: its reduction towards 2^s1 keeps the whole pair above
         // 2^(p + s1 - 1) >= 2^s.
@@ -543,9 +562,9 @@ void halfGcd(BigInteger& A, BigInteger& B, std::int64_t s, Mat& M) {
         const std::int64_t s1 = std::max(bits(A1), bits(B1)) / 2 + 1;
         Mat K;
         K.setIdentity();
-        if (std::min(bits(A1), bits(B1)) > s1) halfGcd(A1, B1, s1, K);
+        if (std::min(bits(A1), bits(B1)) > s1) halfGcd(A1, B1, s1, &K);
         if (K.identity) {
-            if (!exactStep(A, B, s, M)) return;
+            if (!exactStep(A, B, s, M, sa, sb)) return stepped;
             continue;
         }
         // The top parts came back reduced; only the low parts still need
@@ -562,7 +581,8 @@ void halfGcd(BigInteger& A, BigInteger& B, std::int64_t s, Mat& M) {
         AddSigned(A, A, a0);
         ShiftLeft(B, B1, static_cast<std::int32_t>(p));
         AddSigned(B, B, b0);
-        multiplyInto(M, K);
+        if (M) multiplyInto(*M, K);
+        if (sa) applyInverse(*sa, *sb, K);
     }
 }
 
@@ -619,8 +639,6 @@ bool HalfGcdWorthIt(std::size_t uLimbs, std::size_t vLimbs) {
 }
 
 void HalfGcdReduce(BigInteger& u, BigInteger& v, BigInteger* su, BigInteger* sv) {
-    Mat M;
-    Rec t1, t2, a, b;
     while (!isZero(u) && !isZero(v) && HalfGcdWorthIt(Magnitude(u), Magnitude(v))) {
         const std::int64_t n = std::max(bits(u), bits(v));
         const std::int64_t s = n / 2 + 1;
@@ -628,21 +646,7 @@ void HalfGcdReduce(BigInteger& u, BigInteger& v, BigInteger* su, BigInteger* sv)
             divisionStep(u, v, su, sv);
             continue;
         }
-        halfGcd(u, v, s, M);
-        if (M.identity) {
-            divisionStep(u, v, su, sv);
-            continue;
-        }
-        if (!su) continue;
-        // u = m22 u0 - m12 v0 and v = m11 v0 - m21 u0.
-        Multiply(t1, M.m22, *su);
-        Multiply(t2, M.m12, *sv);
-        SubtractSigned(a, t1, t2);
-        Multiply(t1, M.m11, *sv);
-        Multiply(t2, M.m21, *su);
-        SubtractSigned(b, t1, t2);
-        std::swap(*su, a.v);
-        std::swap(*sv, b.v);
+        if (!halfGcd(u, v, s, nullptr, su, sv)) divisionStep(u, v, su, sv);
     }
 }
 
