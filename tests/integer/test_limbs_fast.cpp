@@ -543,10 +543,12 @@ TEST(FastRoots, SquareAndNthRootsMatchGmp) {
             }
         }
     // perfect squares and their neighbours, where the last correction decides;
-    // from a root of 2 kDivNewtonThreshold words its top step divides by Newton
-    // and from roots of 8 kNttThreshold limbs the top step's quotient is exact again
+    // from a root of 2 kDivNewtonThreshold words its top step divides by Newton,
+    // from roots of 8 kNttThreshold limbs the top step's quotient is exact again,
+    // and from 8 kSqrNttThreshold limbs a level below it takes its remainder
+    // modulo B^M - 1 (zero, and 2s, the largest)
     for (size_t n : {size_t(3), size_t(9), size_t(40), size_t(1000), 4 * kv::limbs::w64::kDivNewtonThreshold + 5,
-                     8 * kv::limbs::w64::kNttThreshold + 3}) {
+                     8 * kv::limbs::w64::kNttThreshold + 3, 8 * kv::limbs::w64::kSqrNttThreshold + 5}) {
         Mpz r(randomLimbs(n, Random, rng)), sq;
         mpz_mul(sq.v, r.v, r.v);
         for (int delta : {-1, 0, 1}) {
