@@ -17,9 +17,11 @@ namespace {
 constexpr Word kSign = Word(1) << 63;
 
 // M for a product of an by bn words whose value is wanted only modulo
-// B^M - 1, M >= need; 0 when the full product is as cheap.
+// B^M - 1, M >= need; 0 when the full product is as cheap. The wrapped
+// transform beats the product methods below the plain transform's
+// threshold too, once neither operand is short.
 size_t wrapLength(size_t an, size_t bn, size_t need) {
-    if (an < kNttThreshold || bn < kNttThreshold) return 0;
+    if (an < kDivWrapWords || bn < kDivWrapWords) return 0;
     size_t M = ntt_size(need);
     return M < ntt_size(an + bn - 1) ? M : 0;
 }

@@ -44,9 +44,15 @@ Word divqr(Word* qp, Word* np, size_t nn, const Word* dp, size_t dn) {
         Word qh = np[nn - 1] >= d;
         if (qh) np[nn - 1] -= d;
         for (size_t i = nn - 1; i-- > 0;) {
+#if defined(__x86_64__) && defined(__GNUC__)
+            // np[i + 1] < d: one hardware divide gives both, where u128's
+            // operators would call a general routine twice
+            __asm__("divq %[d]" : "=a"(qp[i]), "=d"(np[i]) : "a"(np[i]), "d"(np[i + 1]), [d] "rm"(d) : "cc");
+#else
             u128 x = (u128)np[i + 1] << 64 | np[i];
             qp[i] = (Word)(x / d);
             np[i] = (Word)(x % d);
+#endif
             np[i + 1] = 0;
         }
         return qh;
