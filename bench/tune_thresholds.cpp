@@ -8,7 +8,8 @@
 // would once the new header is in.
 //
 // The square's own basecase against the plain product, the second-thread
-// transform length and the record-level crossovers are not measured and are
+// transform length, the length from which reciprocal division wraps its
+// products and the record-level crossovers are not measured and are
 // printed as compiled. The
 // divide-and-conquer division consults the compiled threshold inside its own
 // recursion, so below it the two division methods time the same and that
@@ -208,6 +209,7 @@ int main() {
                 std::countr_zero(w64::kNttThreadThreshold));
     line("kDivDcThreshold", divDc, "schoolbook division below");
     line("kDivNewtonThreshold", divNewton, "divide-and-conquer below");
+    line("kDivWrapWords", w64::kDivWrapWords, "reciprocal division's wrapped products from here");
     line("kRadixDcThreshold", w64::kRadixDcThreshold, "quadratic conversion below");
     line("kRadixReciprocalWords", w64::kRadixReciprocalWords, "cached reciprocals of powers from here");
     line("kGcdHalfWords", gcdHalf, "Lehmer's GCD below");

@@ -18,7 +18,7 @@ using u128 = unsigned __int128;
 // floor((B^3 - 1) / (d1 B + d0)) - B, after Moller and Granlund, "Improved
 // division by invariant integers" (2011). Products replace the hardware
 // divide, which takes several times longer here.
-Word reciprocal3by2(Word d1, Word d0) {
+Word reciprocal3by2Compute(Word d1, Word d0) {
 #if defined(__x86_64__) && defined(__GNUC__)
     // ~d1 < d1 (normalized), so the hardware divide cannot overflow; the
     // compiler would call a general 128-bit division routine instead
@@ -47,41 +47,79 @@ Word reciprocal3by2(Word d1, Word d0) {
     return v;
 }
 
-// floor((u2 B^2 + u1 B + u0) / (d1 B + d0)) for (u2, u1) < (d1, d0).
-inline Word div3by2(Word u2, Word u1, Word u0, Word d1, Word d0, Word v) {
+// The divide-and-conquer division and the square root's levels divide by
+// the same top two words again and again; one remembered pair saves the
+// hardware divide, which costs as much as a short row of products.
+Word reciprocal3by2(Word d1, Word d0) {
+    thread_local Word lastD1 = 0, lastD0 = 0, lastV = 0;
+    if (d1 == lastD1 && d0 == lastD0) return lastV;
+    Word v = reciprocal3by2Compute(d1, d0);
+    lastD1 = d1;
+    lastD0 = d0;
+    lastV = v;
+    return v;
+}
+
+// floor((u2 B^2 + u1 B + u0) / (d1 B + d0)) for (u2, u1) < (d1, d0), with the
+// two-word remainder in (r1, r0).
+inline Word div3by2(Word& r1, Word& r0, Word u2, Word u1, Word u0, Word d1, Word d0, Word v) {
     u128 q = (u128)v * u2 + ((u128)u2 << 64 | u1);
     Word q1 = (Word)(q >> 64), q0 = (Word)q;
-    Word r1 = u1 - q1 * d1;
-    u128 r = ((u128)r1 << 64 | u0) - (u128)d0 * q1 - ((u128)d1 << 64 | d0);
+    Word t1 = u1 - q1 * d1;
+    u128 r = ((u128)t1 << 64 | u0) - (u128)d0 * q1 - ((u128)d1 << 64 | d0);
     // the first adjustment goes either way about equally often: masks, not a branch
     const Word mask = Word(0) - Word((Word)(r >> 64) >= q0);
     q1 += 1 + mask;
     r += (u128)(d1 & mask) << 64 | (d0 & mask);
-    if (__builtin_expect(r >= ((u128)d1 << 64 | d0), 0)) ++q1;
+    if (__builtin_expect(r >= ((u128)d1 << 64 | d0), 0)) {
+        ++q1;
+        r -= (u128)d1 << 64 | d0;
+    }
+    r1 = (Word)(r >> 64);
+    r0 = (Word)r;
     return q1;
 }
 
 // Long division of np (nn words) by the normalized dp (dn >= 2 words): the
 // quotient's low nn-dn words go to qp, the remainder replaces np[0..dn).
-// Returns the top quotient word (0 or 1).
+// Returns the top quotient word (0 or 1). The division step leaves the
+// partial remainder's top two words in registers, so each row's product
+// runs over the dn - 2 words below them.
 Word sbDivQr(Word* qp, Word* np, size_t nn, const Word* dp, size_t dn) {
     size_t qn = nn - dn;
     Word qh = cmp(np + qn, dp, dn) >= 0;
     if (qh) sub_n(np + qn, np + qn, dp, dn);
     const Word d1 = dp[dn - 1], d0 = dp[dn - 2];
     const Word v = reciprocal3by2(d1, d0);
+    const size_t low = dn - 2;
+    Word n1 = np[qn + dn - 1];  // the remainder's top word, below d1 or equal
     for (size_t i = qn; i-- > 0;) {
-        // the top three words over the top two give the digit or one more
-        Word n2 = np[i + dn], n1 = np[i + dn - 1], n0 = np[i + dn - 2];
-        Word q = n2 == d1 && n1 == d0 ? ~Word(0) : div3by2(n2, n1, n0, d1, d0, v);
-        Word borrow = submul_1(np + i, dp, dn, q);
-        if (np[i + dn] < borrow) {
-            --q;
-            add_n(np + i, np + i, dp, dn);
+        Word* r = np + i;  // this row: r[0..dn], r[dn] == n1
+        Word n0 = r[dn - 1], q;
+        if (__builtin_expect(n1 == d1 && n0 == d0, 0)) {
+            // the digit is B - 1: (n1, n0, ...) - (B - 1) D = (n1, n0, ...) - D B + D
+            q = ~Word(0);
+            submul_1(r, dp, dn, q);
+            n1 = r[dn - 1];
+        } else {
+            Word r0;
+            q = div3by2(n1, r0, n1, n0, r[dn - 2], d1, d0, v);
+            Word cy = low ? submul_1(r, dp, low, q) : 0;
+            Word b0 = r0 < cy;
+            r0 -= cy;
+            Word b1 = n1 < b0;
+            n1 -= b0;
+            r[dn - 2] = r0;
+            if (__builtin_expect(b1, 0)) {
+                // one too many: add the divisor back, its carry out cancels the borrow
+                n1 += d1 + add_n(r, r, dp, dn - 1);
+                --q;
+            }
         }
-        np[i + dn] = 0;
+        r[dn] = 0;
         qp[i] = q;
     }
+    np[dn - 1] = n1;
     return qh;
 }
 

@@ -17,26 +17,13 @@ namespace {
 constexpr Word kSign = Word(1) << 63;
 
 // M for a product of an by bn words whose value is wanted only modulo
-// B^M - 1, M >= need; 0 when the full product is as cheap.
+// B^M - 1, M >= need; 0 when the full product is as cheap. The wrapped
+// transform beats the product methods below the plain transform's
+// threshold too, once neither operand is short.
 size_t wrapLength(size_t an, size_t bn, size_t need) {
-    if (an < kNttThreshold || bn < kNttThreshold) return 0;
+    if (an < kDivWrapWords || bn < kDivWrapWords) return 0;
     size_t M = ntt_size(need);
     return M < ntt_size(an + bn - 1) ? M : 0;
-}
-
-// x (xn words) folded into M words modulo B^M - 1, into r (M words).
-void foldInto(Word* r, const Word* x, size_t xn, size_t M) {
-    if (xn <= M) {
-        copyBytes(r, x, xn * sizeof(Word));
-        fillBytes(r + xn, 0, (M - xn) * sizeof(Word));
-        return;
-    }
-    copyBytes(r, x, M * sizeof(Word));
-    for (size_t i = M; i < xn; i += M) {
-        size_t len = xn - i < M ? xn - i : M;
-        Word c = add(r, r, M, x + i, len);
-        while (c) c = add_1(r, r, M, c);
-    }
 }
 
 // v (n+1 words) within a few units of B^(2n)/d for the normalized d of n words.
@@ -128,7 +115,7 @@ void reciprocalBlock(Word* qp, Word* np, const Word* dp, size_t dn, const Word* 
         Word* x = tp + 2 * k + 1;
         Word* y = x + M;
         mul_ntt_wrap(y, dp, dn, qp, k, M);
-        foldInto(x, np, dn + k, M);
+        wrap_fold(x, np, dn + k, M);
         if (sub_n(x, x, y, M)) sub_1(x, x, M, 1);
         if (x[M - 1] & kSign) add_1(x, x, M, 1);
         while (x[M - 1] & kSign) {
@@ -244,6 +231,20 @@ Word newtonDivQr(Word* qp, Word* np, size_t nn, const Word* dp, size_t dn, bool 
 }
 
 } // namespace
+
+void wrap_fold(Word* r, const Word* x, size_t xn, size_t M) {
+    if (xn <= M) {
+        copyBytes(r, x, xn * sizeof(Word));
+        fillBytes(r + xn, 0, (M - xn) * sizeof(Word));
+        return;
+    }
+    copyBytes(r, x, M * sizeof(Word));
+    for (size_t i = M; i < xn; i += M) {
+        size_t len = xn - i < M ? xn - i : M;
+        Word c = add(r, r, M, x + i, len);
+        while (c) c = add_1(r, r, M, c);
+    }
+}
 
 Word divqr_newton(Word* qp, Word* np, size_t nn, const Word* dp, size_t dn) {
     if (dn < 4) return divqr_dc(qp, np, nn, dp, dn);

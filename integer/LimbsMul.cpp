@@ -9,6 +9,10 @@
 #include <optional>
 #include <vector>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <cpuid.h>
+#endif
+
 namespace kv::limbs::w64 {
 
 using u128 = unsigned __int128;
@@ -164,9 +168,12 @@ Word sub(Word* r, const Word* a, size_t an, const Word* b, size_t bn) {
 // jrcxz leave both flags alone. __attribute__ target keeps the rest of the
 // file baseline x86-64; the CPU is checked once.
 #define KV_HAVE_ADX_KERNELS 1
+// cpuid leaf 7: EBX bit 8 is BMI2 (mulx), bit 19 ADX; read directly because
+// not every compiler knows "adx" as a __builtin_cpu_supports name.
 static const bool kAdx = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("adx");
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    if (!__get_cpuid_count(7, 0, &a, &b, &c, &d)) return false;
+    return (b & (1u << 8)) != 0 && (b & (1u << 19)) != 0;
 }();
 
 // The row loop of r (+)= a*b; ADD(offset, register) emits the adox that adds

@@ -309,9 +309,12 @@ TEST(FastDiv, ReciprocalDivisionOnLongDivisors) {
     std::mt19937_64 rng(7);
     // the reciprocal is of the divisor's top half (or third, ...): from 192
     // words it is built by Newton steps (odd and even halves), 1500 takes
-    // several steps, and past twice the transform threshold the remainder
-    // comes from a wrapped product
-    std::vector<size_t> sizes = {4, 191, 192, 1500, w::kNttThreshold + 1};
+    // several steps; the remainder comes from a wrapped product once blocks
+    // reach the wrap length w (2w - 1 words: a short block of w - 1 words,
+    // then one of w), and the Newton step's own product once the reciprocal
+    // has 2w - 4 words (blocks of 2w - 5 and 2w - 4 at 4w - 11 and 4w - 8)
+    const size_t w2 = 2 * w::kDivWrapWords;
+    std::vector<size_t> sizes = {4, 191, 192, 1500, w2 - 1, 2 * w2 - 11, 2 * w2 - 8, w::kNttThreshold + 1};
     for (size_t dn : sizes)
         for (size_t qn : {size_t(0), size_t(5), dn / 2, dn - 3, dn, dn + 7, 2 * dn + 1})
             for (int kind = 0; kind < 4; ++kind) {
@@ -330,10 +333,11 @@ TEST(FastDiv, ReciprocalDivisionOnLongDivisors) {
 }
 
 TEST(FastDiv, ReciprocalIsWithinAFewUnits) {
-    // v against floor((B^2n - 1) / d); from twice the transform threshold the
+    // v against floor((B^2n - 1) / d); from twice the wrap length the
     // Newton step takes its product modulo B^M - 1
     std::mt19937_64 rng(9);
-    for (size_t n : {size_t(95), size_t(96), size_t(97), size_t(1500), 2 * w::kNttThreshold + 3})
+    const size_t w2 = 2 * w::kDivWrapWords;
+    for (size_t n : {size_t(95), size_t(96), size_t(97), size_t(1500), w2 - 5, w2 - 4, 2 * w::kNttThreshold + 3})
         for (int kind = 0; kind < 3; ++kind) {
             Vec d = hardDivisor(n, kind, rng);
             d[n - 1] |= Word(1) << 63;
@@ -543,10 +547,12 @@ TEST(FastRoots, SquareAndNthRootsMatchGmp) {
             }
         }
     // perfect squares and their neighbours, where the last correction decides;
-    // from a root of 2 kDivNewtonThreshold words its top step divides by Newton
-    // and from roots of 8 kNttThreshold limbs the top step's quotient is exact again
+    // from a root of 2 kDivNewtonThreshold words its top step divides by Newton,
+    // from roots of 8 kNttThreshold limbs the top step's quotient is exact again,
+    // and from 8 kSqrNttThreshold limbs a level below it takes its remainder
+    // modulo B^M - 1 (zero, and 2s, the largest)
     for (size_t n : {size_t(3), size_t(9), size_t(40), size_t(1000), 4 * kv::limbs::w64::kDivNewtonThreshold + 5,
-                     8 * kv::limbs::w64::kNttThreshold + 3}) {
+                     8 * kv::limbs::w64::kNttThreshold + 3, 8 * kv::limbs::w64::kSqrNttThreshold + 5}) {
         Mpz r(randomLimbs(n, Random, rng)), sq;
         mpz_mul(sq.v, r.v, r.v);
         for (int delta : {-1, 0, 1}) {
