@@ -553,13 +553,15 @@ bool halfGcd(BigInteger& A, BigInteger& B, std::int64_t s, Mat* M, BigInteger* s
             if (sa && !K.identity) applyInverse(*sa, *sb, K);
             return stepped;
         }
-        // The top part: its reduction towards 2^s1 keeps the whole pair above
+        // The top part, cut at a whole limb so that no part needs a bit
+        // shift: its reduction towards 2^s1 keeps the whole pair above
         // 2^(p + s1 - 1) >= 2^s.
-        const std::int64_t p = 2 * rest <= cap ? std::max<std::int64_t>(0, 2 * s - n) : n - cap;
+        std::int64_t p = 2 * rest <= cap ? std::max<std::int64_t>(0, 2 * s - n) : n - cap;
+        p -= p % 32;
         Rec A1, B1;
         ShiftRight(A1, A, static_cast<std::int32_t>(p));
         ShiftRight(B1, B, static_cast<std::int32_t>(p));
-        const std::int64_t s1 = std::max(bits(A1), bits(B1)) / 2 + 1;
+        const std::int64_t s1 = std::max(std::max(bits(A1), bits(B1)) / 2 + 1, s - p + 1);
         Mat K;
         K.setIdentity();
         if (std::min(bits(A1), bits(B1)) > s1) halfGcd(A1, B1, s1, &K);
@@ -569,13 +571,10 @@ bool halfGcd(BigInteger& A, BigInteger& B, std::int64_t s, Mat* M, BigInteger* s
         }
         // The top parts came back reduced; only the low parts still need
         // the matrix: A = A1 2^p + a0 becomes A1' 2^p + (k22 a0 - k12 b0).
-        Rec a0, b0, t;
-        ShiftRight(t, A, static_cast<std::int32_t>(p));
-        ShiftLeft(t, t, static_cast<std::int32_t>(p));
-        SubtractSigned(a0, A, t);
-        ShiftRight(t, B, static_cast<std::int32_t>(p));
-        ShiftLeft(t, t, static_cast<std::int32_t>(p));
-        SubtractSigned(b0, B, t);
+        Rec a0, b0;
+        const auto low = static_cast<std::size_t>(p / 32);
+        AssignLimbs(a0, A.limbs, std::min(low, Magnitude(A)), false);
+        AssignLimbs(b0, B.limbs, std::min(low, Magnitude(B)), false);
         applyInverse(a0, b0, K);  // may leave either negative
         ShiftLeft(A, A1, static_cast<std::int32_t>(p));
         AddSigned(A, A, a0);
