@@ -33,9 +33,10 @@ constexpr size_t kApproxQuotientWords = 16;
 
 // Root words from which a level with a remainder estimates its quotient too
 // and takes the remainder as a - s^2 modulo B^M - 1, M just above m: that
-// square is as long a transform as the square of the quotient it replaces,
-// and the division drops its own remainder.
-constexpr size_t kWrapRootWords = 2 * w64::kSqrNttThreshold;
+// square is about as long a transform as the square of the quotient it
+// replaces, and the division drops its own remainder (measured: 3% to 9%
+// fewer instructions for the whole root from here up, 7% at 62500 words).
+constexpr size_t kWrapRootWords = 1500;
 
 // In place on the normalized d: quotient of np (nn words) by d (dn words).
 Word divqr(Word* qp, Word* np, size_t nn, const Word* dp, size_t dn) {

@@ -490,9 +490,9 @@ TEST_F(Core, SquareRootBitPattern) {
     EXPECT_EQ(mpz_sizeinbase(m, 2), 96u);
     EXPECT_EQ(sqrt(Float(4)).str(), "2");
     std::mt19937_64 rng(77);
-    // and full mantissas of 10^4 and 10^5 digits and of 48001 words, where
-    // the root's long levels take their remainders modulo B^M - 1
-    const std::pair<int, int> sizes[] = {{1, 30}, {3, 30}, {10, 30}, {1251, 3}, {12501, 2}, {48001, 1}};
+    // and full mantissas of 10^4 and 10^5 digits, where the root's long
+    // levels take their remainders modulo B^M - 1
+    const std::pair<int, int> sizes[] = {{1, 30}, {3, 30}, {10, 30}, {1251, 3}, {12501, 2}};
     for (auto [words, cases] : sizes) {
         kv::precisionWords = words;
         for (int i = 0; i < cases; ++i) {
