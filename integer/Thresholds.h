@@ -13,7 +13,7 @@ inline constexpr std::size_t kSqrKaratsubaThreshold = 72;
 inline constexpr std::size_t kToom3Threshold = 150;        // Karatsuba below
 inline constexpr std::size_t kSqrToom3Threshold = 200;
 inline constexpr std::size_t kToom4Threshold = 500;         // Toom-3 below
-inline constexpr std::size_t kSqrToom4Threshold = 600;
+inline constexpr std::size_t kSqrToom4Threshold = 400;
 inline constexpr std::size_t kNttThreshold = 4500;         // Toom-4 below
 inline constexpr std::size_t kSqrNttThreshold = 6000;
 // Transform length from which a second thread takes half the work: chosen by
