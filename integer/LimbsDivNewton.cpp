@@ -3,7 +3,8 @@
 // quotient words then costs a k by k product for the estimate and a product
 // of the estimate with the divisor for the remainder. Near a reciprocal and a
 // remainder both products have a known top, so they are taken modulo B^M - 1
-// with M just above the divisor's length whenever that transform is shorter
+// with M just above the divisor's length (or a little below it, the lowest
+// words then coming from a short product) whenever that transform is shorter
 // than the full product's. Exact correction steps end every block, so the
 // quotient and remainder are those of long division whatever the estimates;
 // a caller that wants no remainder can stop at the last block's estimate.
@@ -16,14 +17,50 @@ namespace {
 
 constexpr Word kSign = Word(1) << 63;
 
-// M for a product of an by bn words whose value is wanted only modulo
-// B^M - 1, M >= need; 0 when the full product is as cheap. The wrapped
-// transform beats the product methods below the plain transform's
-// threshold too, once neither operand is short.
-size_t wrapLength(size_t an, size_t bn, size_t need) {
-    if (an < kDivWrapWords || bn < kDivWrapWords) return 0;
+// How to take a product X of an by bn words when only Y = c - X is wanted,
+// for a c at hand and |Y| < B^(need - 1): modulo B^M - 1 by the transform,
+// with M + t >= need, and Y's lowest t words from a product of t-word ends
+// when a transform t words shorter costs less (lengths come in steps of up to
+// a third, and a short product of up to need/16 words costs far less than a
+// step). M = 0: the full product is as cheap. The wrapped transform beats the
+// product methods below the plain transform's threshold too, once neither
+// operand is short.
+struct WrapShape {
+    size_t M = 0, t = 0;
+};
+
+WrapShape wrapShape(size_t an, size_t bn, size_t need) {
+    if (an < kDivWrapWords || bn < kDivWrapWords) return {};
     size_t M = ntt_size(need);
-    return M < ntt_size(an + bn - 1) ? M : 0;
+    if (M >= ntt_size(an + bn - 1)) return {};
+    size_t shorter = ntt_size(need - need / 16);
+    if (shorter < M) return {shorter, need - shorter};
+    return {M, 0};
+}
+
+// r[0..t) := (a b) mod B^t, with a, b at least t words long together; r has
+// 2t words.
+void lowProduct(Word* r, const Word* a, size_t an, const Word* b, size_t bn, size_t t) {
+    if (an > t) an = t;
+    if (bn > t) bn = t;
+    if (an >= bn) mul(r, a, an, b, bn);
+    else mul(r, b, bn, a, an);
+    if (an + bn < t) fillBytes(r + an + bn, 0, (t - an - bn) * sizeof(Word));
+}
+
+// y[0..M) holds Y modulo B^M - 1 and lo Y modulo B^t, |Y| < B^(M+t-1): y
+// (M + t words) := Y in two's complement. Y = y + j (B^M - 1) for a j below
+// B^t / 2 in size, and modulo B^t that reads j = y - lo; lo is clobbered.
+void unwrap(Word* y, size_t M, Word* lo, size_t t) {
+    if (t == 0) {
+        if (y[M - 1] & kSign) add_1(y, y, M, 1);
+        return;
+    }
+    sub_n(lo, y, lo, t);
+    const bool negative = (lo[t - 1] & kSign) != 0;
+    copyBytes(y + M, lo, t * sizeof(Word));
+    sub(y, y, M + t, lo, t);
+    if (negative) add_1(y + t, y + t, M, 1);
 }
 
 // x (xn words) folded into M words modulo B^M - 1, into r (M words).
@@ -53,26 +90,42 @@ void invert(Word* v, const Word* d, size_t n) {
     // one guard word: from exactly half the precision the step would square
     // the error of the half-size reciprocal, and errors would grow per level
     size_t h = n / 2 + 1;
-    size_t M = wrapLength(n, h + 1, n + 2);
-    size_t pn = M ? M : n + h + 1;
+    const WrapShape ws = wrapShape(n, h + 1, n + 2);
+    const size_t M = ws.M, t = ws.t;
+    size_t pn = M ? M + t : n + h + 1;
     Workspace w((h + 1) + pn + (2 * n + 4));
     Word* vh = w.get();
     Word* p = vh + (h + 1);
     Word* c = p + pn;
     invert(vh, d + n - h, h);
     // e = B^(n+h) - d*vh is below a few B^n in size, so its sign and
-    // magnitude follow from d*vh modulo B^M - 1 for M > n + 1
+    // magnitude follow from d*vh modulo B^M - 1 (and B^t) for M + t > n + 1
     bool negative;
     if (M) {
-        mul_ntt_wrap(p, d, n, vh, h + 1, M);
+        // the transform takes operands of at most M words
+        const Word* dw = d;
+        if (n > M) {
+            foldInto(c, d, n, M);
+            dw = c;
+        }
+        mul_ntt_wrap(p, dw, n > M ? M : n, vh, h + 1, M);
         // p := B^(n+h) - p modulo B^M - 1; B^(n+h) is B^j there
         size_t j = n + h >= M ? n + h - M : n + h;
         for (size_t i = 0; i < M; ++i) p[i] = ~p[i];
         Word cy = add_1(p + j, p + j, M - j, 1);
         while (cy) cy = add_1(p, p, M, cy);
-        negative = (p[M - 1] & kSign) != 0;
-        if (negative)
-            for (size_t i = 0; i < M; ++i) p[i] = ~p[i];
+        if (t) {
+            // e modulo B^t is -d*vh there, n + h being above t
+            lowProduct(c, d, n, vh, h + 1, t);
+            for (size_t i = 0; i < t; ++i) c[i] = ~c[i];
+            add_1(c, c, t, 1);
+        }
+        unwrap(p, M, c, t);
+        negative = (p[pn - 1] & kSign) != 0;
+        if (negative) {
+            for (size_t i = 0; i < pn; ++i) p[i] = ~p[i];
+            add_1(p, p, pn, 1);
+        }
     } else {
         mul(p, d, n, vh, h + 1);
         negative = p[n + h] != 0;
@@ -103,8 +156,8 @@ void invert(Word* v, const Word* d, size_t n) {
 
 // Scratch words one block needs.
 size_t blockScratch(size_t dn, size_t k) {
-    size_t M = wrapLength(dn, k, dn + 2);
-    return 2 * k + 1 + (M ? 2 * M : dn + k);
+    const WrapShape ws = wrapShape(dn, k, dn + 2);
+    return 2 * k + 1 + (ws.M ? 2 * ws.M + ws.t : dn + k);
 }
 
 // One block of k quotient words: np[0..dn+k) by dp (dn words), the top dn
@@ -123,23 +176,35 @@ void reciprocalBlock(Word* qp, Word* np, const Word* dp, size_t dn, const Word* 
         copyBytes(qp, tp + k, k * sizeof(Word));
     }
     if (!remainder) return;
-    size_t M = wrapLength(dn, k, dn + 2);
-    if (M) {
-        // np - q d lies within a few d of zero, so its value modulo B^M - 1
-        // for M > dn + 1 determines it; a set top bit marks a negative one
+    const WrapShape ws = wrapShape(dn, k, dn + 2);
+    if (ws.M) {
+        // np - q d lies within a few d of zero, so its values modulo B^M - 1
+        // and B^t for M + t > dn + 1 determine it
+        const size_t M = ws.M, t = ws.t, xn = M + t;
         Word* x = tp + 2 * k + 1;
-        Word* y = x + M;
-        mul_ntt_wrap(y, dp, dn, qp, k, M);
+        Word* y = x + xn;
+        // the transform takes operands of at most M words: x serves for a
+        // folded divisor until np's fold goes there
+        const Word* dw = dp;
+        if (dn > M) {
+            foldInto(x, dp, dn, M);
+            dw = x;
+        }
+        mul_ntt_wrap(y, dw, dn > M ? M : dn, qp, k, M);
         foldInto(x, np, dn + k, M);
         if (sub_n(x, x, y, M)) sub_1(x, x, M, 1);
-        if (x[M - 1] & kSign) add_1(x, x, M, 1);
-        while (x[M - 1] & kSign) {
-            sub_1(qp, qp, k, 1);
-            add(x, x, M, dp, dn);
+        if (t) {
+            lowProduct(y, dp, dn, qp, k, t);
+            sub_n(y, np, y, t);
         }
-        while (normalizedSize(x + dn, M - dn) != 0 || cmp(x, dp, dn) >= 0) {
+        unwrap(x, M, y, t);
+        while (x[xn - 1] & kSign) {
+            sub_1(qp, qp, k, 1);
+            add(x, x, xn, dp, dn);
+        }
+        while (normalizedSize(x + dn, xn - dn) != 0 || cmp(x, dp, dn) >= 0) {
             add_1(qp, qp, k, 1);
-            sub(x, x, M, dp, dn);
+            sub(x, x, xn, dp, dn);
         }
         copyBytes(np, x, dn * sizeof(Word));
         fillBytes(np + dn, 0, k * sizeof(Word));
