@@ -78,6 +78,15 @@ void foldInto(Word* r, const Word* x, size_t xn, size_t M) {
     }
 }
 
+// a (an words) as an operand of a product modulo B^M - 1, which takes at most
+// M words: folded into spare (M words) when longer.
+const Word* wrapOperand(const Word* a, size_t& an, Word* spare, size_t M) {
+    if (an <= M) return a;
+    foldInto(spare, a, an, M);
+    an = M;
+    return spare;
+}
+
 // v (n+1 words) within a few units of B^(2n)/d for the normalized d of n words.
 void invert(Word* v, const Word* d, size_t n) {
     if (n < 2 * kDivDcThreshold) {
@@ -102,13 +111,9 @@ void invert(Word* v, const Word* d, size_t n) {
     // magnitude follow from d*vh modulo B^M - 1 (and B^t) for M + t > n + 1
     bool negative;
     if (M) {
-        // the transform takes operands of at most M words
-        const Word* dw = d;
-        if (n > M) {
-            foldInto(c, d, n, M);
-            dw = c;
-        }
-        mul_ntt_wrap(p, dw, n > M ? M : n, vh, h + 1, M);
+        size_t dwn = n;
+        const Word* dw = wrapOperand(d, dwn, c, M);
+        mul_ntt_wrap(p, dw, dwn, vh, h + 1, M);
         // p := B^(n+h) - p modulo B^M - 1; B^(n+h) is B^j there
         size_t j = n + h >= M ? n + h - M : n + h;
         for (size_t i = 0; i < M; ++i) p[i] = ~p[i];
@@ -183,14 +188,12 @@ void reciprocalBlock(Word* qp, Word* np, const Word* dp, size_t dn, const Word* 
         const size_t M = ws.M, t = ws.t, xn = M + t;
         Word* x = tp + 2 * k + 1;
         Word* y = x + xn;
-        // the transform takes operands of at most M words: x serves for a
-        // folded divisor until np's fold goes there
-        const Word* dw = dp;
-        if (dn > M) {
-            foldInto(x, dp, dn, M);
-            dw = x;
-        }
-        mul_ntt_wrap(y, dw, dn > M ? M : dn, qp, k, M);
+        // folded operands go to x until np's fold goes there, and to the
+        // spent estimate (2k + 1 words)
+        size_t dwn = dn, qwn = k;
+        const Word* dw = wrapOperand(dp, dwn, x, M);
+        const Word* qw = wrapOperand(qp, qwn, tp, M);
+        mul_ntt_wrap(y, dw, dwn, qw, qwn, M);
         foldInto(x, np, dn + k, M);
         if (sub_n(x, x, y, M)) sub_1(x, x, M, 1);
         if (t) {
@@ -245,40 +248,27 @@ void blocksWithReciprocal(Word* qp, Word* np, size_t qn, const Word* dp, size_t 
 
 Word newtonDivQr(Word* qp, Word* np, size_t nn, const Word* dp, size_t dn, bool remainder = true);
 
-// Quotient of fewer words than the divisor: divide the top words only, then
-// correct with the whole divisor.
+// Quotient of fewer words than the divisor: the top 2 qn words over the top
+// qn divisor words, exactly, then the product of that quotient with the rest
+// of the divisor taken off the remainder (the quotient is then at most two
+// units high, a borrow each). Divide-and-conquer does the same for a short
+// quotient.
 void newtonShortQuotient(Word* qp, Word* np, size_t nn, const Word* dp, size_t dn) {
-    size_t qn = nn - dn;
-    size_t t = qn + 2;
-    // padded top: 2t words, the top t - qn of them zero
-    Workspace w(2 * t + t + (nn + 1));
-    Word* top = w.get();
-    Word* q = top + 2 * t;
-    Word* prod = q + t;
-    fillBytes(top, 0, 2 * t * sizeof(Word));
-    copyBytes(top, np + nn - (qn + t), (qn + t) * sizeof(Word));
-    if (t < kDivNewtonThreshold) divqr_dc(q, top, 2 * t, dp + dn - t, t);
-    else newtonDivQr(q, top, 2 * t, dp + dn - t, t);
-    // q has t words; anything at or above B^qn is an over-estimate
-    if (normalizedSize(q + qn, t - qn) != 0)
-        for (size_t i = 0; i < qn; ++i) q[i] = ~Word(0);
-    copyBytes(qp, q, qn * sizeof(Word));
-    size_t qs = normalizedSize(qp, qn);
-    Word cy = 0;
-    if (qs) {
-        mul(prod, dp, dn, qp, qs);
-        fillBytes(prod + dn + qs, 0, (nn - dn - qs) * sizeof(Word));
-        cy = sub_n(np, np, prod, nn);
+    size_t qn = nn - dn, ln = dn - qn;
+    if (qn < kDivNewtonThreshold) {
+        divqr_dc(qp, np, nn, dp, dn);
+        return;
     }
+    Word qh = newtonDivQr(qp, np + ln, 2 * qn, dp + ln, qn);
+    Workspace w(dn);
+    Word* prod = w.get();
+    if (qn >= ln) mul(prod, qp, qn, dp, ln);
+    else mul(prod, dp, ln, qp, qn);
+    Word cy = sub_n(np, np, prod, dn);
+    if (qh) cy += sub_n(np + qn, np + qn, dp, ln);
     while (cy) {
-        sub_1(qp, qp, qn, 1);
-        Word c = add_n(np, np, dp, dn);
-        if (add_1(np + dn, np + dn, nn - dn, c)) cy = 0;
-    }
-    while (normalizedSize(np + dn, nn - dn) != 0 || cmp(np, dp, dn) >= 0) {
-        add_1(qp, qp, qn, 1);
-        Word b = sub_n(np, np, dp, dn);
-        sub_1(np + dn, np + dn, nn - dn, b);
+        qh -= sub_1(qp, qp, qn, 1);
+        cy -= add_n(np, np, dp, dn);
     }
 }
 
