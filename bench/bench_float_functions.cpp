@@ -1,9 +1,10 @@
 // exp, log, sin, cos and atan next to MPFR at 10^2 .. 10^6 digits, in one
-// run, with the ratio (best of alternating rounds below 10^5 digits). Both
+// run, with the ratio (best of alternating rounds below 10^6 digits). Both
 // sides work at the same mantissa width; the constants (pi, ln 2) are cached
 // on both sides before timing, so each row is the function's own cost.
 //
-// usage: bench_float_functions [maxDigits [minDigits]]   (default 1000000, 100)
+// usage: bench_float_functions [maxDigits [minDigits [names]]]
+//        (default 1000000, 100, every function; names: a comma list such as log,exp)
 #include <mpfr.h>
 
 #include <algorithm>
@@ -45,6 +46,7 @@ struct Function {
 int main(int argc, char** argv) {
     const int maxDigits = argc > 1 ? std::atoi(argv[1]) : 1000000;
     const int minDigits = argc > 2 ? std::atoi(argv[2]) : 100;
+    const std::string names = argc > 3 ? "," + std::string(argv[3]) + "," : "";
     const Function functions[] = {{"exp", kv::FloatExp, mpfr_exp},
                                   {"log", kv::FloatLog, mpfr_log},
                                   {"sin", kv::FloatSin, mpfr_sin},
@@ -73,6 +75,7 @@ int main(int argc, char** argv) {
         mpfr_const_log2(wide, MPFR_RNDN);
         mpfr_clear(wide);
         for (const Function& f : functions) {
+            if (!names.empty() && names.find("," + std::string(f.name) + ",") == std::string::npos) continue;
             if (digits < 100000) {  // warm the code and the scratch values
                 f.ours(r.rec(), x.rec());
                 f.theirs(mr, mx, MPFR_RNDN);
@@ -81,7 +84,7 @@ int main(int argc, char** argv) {
             // falls on both sides in turn, and each side's fastest round is
             // the one least disturbed.
             double ours = 1e300, theirs = 1e300;
-            const int rounds = digits < 100000 ? 6 : 1;
+            const int rounds = digits < 100000 ? 6 : digits < 1000000 ? 3 : 1;
             for (int round = 0; round < rounds; ++round) {
                 ours = std::min(ours, bench::timeIt([&] { f.ours(r.rec(), x.rec()); }, reps, 0.05));
                 theirs = std::min(theirs, bench::timeIt([&] { f.theirs(mr, mx, MPFR_RNDN); }, reps, 0.05));

@@ -1,14 +1,17 @@
 // BigInteger next to GMP: product, quotient, decimal output and input,
 // factorial, integer square root, GCD and extended GCD at 10^2 to 10^5
 // decimal digits, in one run, with the ratio kvmath / GMP (above 1: GMP is
-// faster). GCD rows are medians of alternating rounds.
+// faster). GCD rows are medians of alternating rounds; above maxDigits, up to
+// gcdMaxDigits, GCD and extended GCD alone: medians of three alternating calls
+// up to 10^6 digits, one call of each side beyond.
 //
 // Operands are the same numbers on both sides (converted through raw limbs).
 // The quotient divides a 2n-digit number by an n-digit one; the factorial
 // takes the x whose x! has about n digits; the square root is of a 2n-digit
 // number.
 //
-// usage: bench_integer [maxDigits]   (default 100000)
+// usage: bench_integer [--gcd] [maxDigits [gcdMaxDigits]]
+//   (defaults 100000 and 10000000; --gcd: the GCD rows only)
 #include <gmp.h>
 
 #include <algorithm>
@@ -93,81 +96,123 @@ bool same(const kv::BigInteger& ours, mpz_srcptr theirs) {
     return ok;
 }
 
+
+// Medians of `rounds` alternating single calls: at millions of digits a call
+// takes seconds.
+template <class F, class G> Pair calls(int rounds, F&& ours, G&& theirs) {
+    double o[3], t[3];
+    for (int i = 0; i < rounds; ++i) {
+        const double t0 = cpuNow();
+        ours();
+        const double t1 = cpuNow();
+        theirs();
+        o[i] = t1 - t0;
+        t[i] = cpuNow() - t1;
+    }
+    std::sort(o, o + rounds);
+    std::sort(t, t + rounds);
+    return {o[rounds / 2], t[rounds / 2]};
+}
+
+// rounds 0: alternating timed rounds; else that many single calls (at most 3).
+bool gcdRows(int digits, kv::BigInteger& a, kv::BigInteger& b, mpz_srcptr ma, mpz_srcptr mb, int rounds) {
+    kv::BigInteger r{}, gx{}, gy{};
+    mpz_t mr, ms, mt;
+    mpz_inits(mr, ms, mt, static_cast<mpz_ptr>(nullptr));
+    auto gOurs = [&] { kv::GreatestCommonDivisor(r, a, b); };
+    auto gTheirs = [&] { mpz_gcd(mr, ma, mb); };
+    const Pair g = rounds ? calls(rounds, gOurs, gTheirs) : alternate(gOurs, gTheirs);
+    bool ok = same(r, mr);
+    row("GCD", digits, g.ours, g.theirs);
+    auto xOurs = [&] { kv::ExtendedGCD(gx, gy, r, a, b); };
+    auto xTheirs = [&] { mpz_gcdext(mr, ms, mt, ma, mb); };
+    const Pair x = rounds ? calls(rounds, xOurs, xTheirs) : alternate(xOurs, xTheirs);
+    if (r.size < 0) r.size = -r.size;
+    ok &= same(r, mr);
+    row("ExtGCD", digits, x.ours, x.theirs);
+    mpz_clears(mr, ms, mt, static_cast<mpz_ptr>(nullptr));
+    for (kv::BigInteger* p : {&r, &gx, &gy}) kv::ReleaseInteger(*p);
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    const bool gcdOnly = argc > 1 && std::strcmp(argv[1], "--gcd") == 0;
+    if (gcdOnly) {
+        --argc;
+        ++argv;
+    }
     const int maxDigits = argc > 1 ? std::atoi(argv[1]) : 100000;
+    const int gcdMaxDigits = argc > 2 ? std::atoi(argv[2]) : 10000000;
     gmp_randstate_t st;
     gmp_randinit_mt(st);
     gmp_randseed_ui(st, 2024);
     std::printf("| op         | digits |     kvmath |        GMP |  ratio |\n");
     std::printf("|------------|--------|------------|------------|--------|\n");
     bool allSame = true;
-    for (int digits = 100; digits <= maxDigits; digits *= 10) {
-        kv::BigInteger a{}, b{}, big{}, r{};
+    int digits = 100;
+    for (; digits <= maxDigits; digits *= 10) {
+        kv::BigInteger a{}, b{}, big{}, r{}, x{};
         mpz_t ma, mb, mbig, mr;
         mpz_inits(ma, mb, mbig, mr, static_cast<mpz_ptr>(nullptr));
         randomNumber(a, ma, st, digits);
         randomNumber(b, mb, st, digits);
         randomNumber(big, mbig, st, 2 * digits);
-
-        double ours = timeIt([&] { kv::Multiply(r, a, b); });
-        double theirs = timeIt([&] { mpz_mul(mr, ma, mb); });
-        allSame &= same(r, mr);
-        row("Multiply", digits, ours, theirs);
-
-        ours = timeIt([&] { kv::Divide(r, big, b); });
-        theirs = timeIt([&] { mpz_tdiv_q(mr, mbig, mb); });
-        allSame &= same(r, mr);
-        row("Divide", digits, ours, theirs);
-
-        std::string ourText, gmpText;
-        ours = timeIt([&] {
-            char* t = kv::FormatDecimal(a);
-            ourText.assign(t);
-            std::free(t);
-        });
-        std::string buf(static_cast<size_t>(digits) + 2, '\0');
-        theirs = timeIt([&] { mpz_get_str(buf.data(), 10, ma); });
-        allSame &= ourText == std::string(buf.c_str());
-        row("Format", digits, ours, theirs);
-
-        ours = timeIt([&] { kv::ParseDecimal(r, ourText.c_str()); });
-        theirs = timeIt([&] { mpz_set_str(mr, ourText.c_str(), 10); });
-        allSame &= same(r, mr);
-        row("Parse", digits, ours, theirs);
-
-        const unsigned long fx = factorialArgument(digits);
-        kv::BigInteger x{};
-        kv::SetFromInt32(x, static_cast<std::int32_t>(fx));
-        ours = timeIt([&] { kv::Factorial(r, x); });
-        theirs = timeIt([&] { mpz_fac_ui(mr, fx); });
-        allSame &= same(r, mr);
-        row("Factorial", digits, ours, theirs);
-
-        ours = timeIt([&] { kv::IntegerSqrt(r, big); });
-        theirs = timeIt([&] { mpz_sqrt(mr, mbig); });
-        allSame &= same(r, mr);
-        row("Sqrt", digits, ours, theirs);
-
-        {
-            kv::BigInteger gx{}, gy{};
-            mpz_t ms, mt;
-            mpz_inits(ms, mt, static_cast<mpz_ptr>(nullptr));
-            const Pair g = alternate([&] { kv::GreatestCommonDivisor(r, a, b); }, [&] { mpz_gcd(mr, ma, mb); });
+        if (!gcdOnly) {
+            double ours = timeIt([&] { kv::Multiply(r, a, b); });
+            double theirs = timeIt([&] { mpz_mul(mr, ma, mb); });
             allSame &= same(r, mr);
-            row("GCD", digits, g.ours, g.theirs);
-            const Pair x = alternate([&] { kv::ExtendedGCD(gx, gy, r, a, b); }, [&] { mpz_gcdext(mr, ms, mt, ma, mb); });
-            if (r.size < 0) r.size = -r.size;
+            row("Multiply", digits, ours, theirs);
+
+            ours = timeIt([&] { kv::Divide(r, big, b); });
+            theirs = timeIt([&] { mpz_tdiv_q(mr, mbig, mb); });
             allSame &= same(r, mr);
-            row("ExtGCD", digits, x.ours, x.theirs);
-            mpz_clears(ms, mt, static_cast<mpz_ptr>(nullptr));
-            kv::ReleaseInteger(gx);
-            kv::ReleaseInteger(gy);
+            row("Divide", digits, ours, theirs);
+
+            std::string ourText, gmpText;
+            ours = timeIt([&] {
+                char* t = kv::FormatDecimal(a);
+                ourText.assign(t);
+                std::free(t);
+            });
+            std::string buf(static_cast<size_t>(digits) + 2, '\0');
+            theirs = timeIt([&] { mpz_get_str(buf.data(), 10, ma); });
+            allSame &= ourText == std::string(buf.c_str());
+            row("Format", digits, ours, theirs);
+
+            ours = timeIt([&] { kv::ParseDecimal(r, ourText.c_str()); });
+            theirs = timeIt([&] { mpz_set_str(mr, ourText.c_str(), 10); });
+            allSame &= same(r, mr);
+            row("Parse", digits, ours, theirs);
+
+            const unsigned long fx = factorialArgument(digits);
+            kv::SetFromInt32(x, static_cast<std::int32_t>(fx));
+            ours = timeIt([&] { kv::Factorial(r, x); });
+            theirs = timeIt([&] { mpz_fac_ui(mr, fx); });
+            allSame &= same(r, mr);
+            row("Factorial", digits, ours, theirs);
+
+            ours = timeIt([&] { kv::IntegerSqrt(r, big); });
+            theirs = timeIt([&] { mpz_sqrt(mr, mbig); });
+            allSame &= same(r, mr);
+            row("Sqrt", digits, ours, theirs);
         }
+        allSame &= gcdRows(digits, a, b, ma, mb, 0);
 
         mpz_clears(ma, mb, mbig, mr, static_cast<mpz_ptr>(nullptr));
         for (kv::BigInteger* p : {&a, &b, &big, &r, &x}) kv::ReleaseInteger(*p);
+    }
+    for (; digits <= gcdMaxDigits; digits *= 10) {
+        kv::BigInteger a{}, b{};
+        mpz_t ma, mb;
+        mpz_inits(ma, mb, static_cast<mpz_ptr>(nullptr));
+        randomNumber(a, ma, st, digits);
+        randomNumber(b, mb, st, digits);
+        allSame &= gcdRows(digits, a, b, ma, mb, digits <= 1000000 ? 3 : 1);
+        mpz_clears(ma, mb, static_cast<mpz_ptr>(nullptr));
+        kv::ReleaseInteger(a);
+        kv::ReleaseInteger(b);
     }
     gmp_randclear(st);
     if (!allSame) {

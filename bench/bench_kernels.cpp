@@ -1,9 +1,14 @@
-// Integer operations side by side with GMP in one run: medians of repeated
-// timings, the ratio to GMP and whether it is within the allowed factor.
+// Integer operations side by side with GMP in one run: the fastest of
+// repeated timings, taken in turn for both sides, the ratio to GMP and
+// whether it is within the allowed factor.
 // Usage: bench_kernels [--quick] [--cpu] [word]: --quick skips the 10^7-digit rows,
 // --cpu times process CPU time instead of wall time,
 // a word keeps only the operations whose name contains it. Peak memory rows
 // run each product in a child process of its own.
+// Which run judges which row: products from 10^5 digits use a second thread
+// and are held to GMP's time in wall time with the second core free (a plain
+// run on an idle machine); every other row is judged in process CPU time
+// (--cpu), which a loaded machine leaves fair, and there counts both threads.
 #include "integer/BigInteger.h"
 #include "integer/MulDiv.h"
 #include "integer/NumberTheory.h"
@@ -56,9 +61,11 @@ double once(const std::function<void()>& f, int reps) {
     return (now() - t0) / reps;
 }
 
-// Medians of timings of ours and GMP's taken in turn, so that a change in
-// the machine's load between the two does not tilt the ratio.
-std::pair<double, double> medians(const std::function<void()>& ours, const std::function<void()>& gmp) {
+// The fastest of timings of ours and GMP's taken in turn, so that a change
+// in the machine's load between the two does not tilt the ratio: on a shared
+// machine the least disturbed round of each side is the steadiest figure,
+// and both sides are treated alike.
+std::pair<double, double> fastest(const std::function<void()>& ours, const std::function<void()>& gmp) {
     int ro = calibrate(ours), rg = calibrate(gmp);
     std::vector<double> to, tg;
     auto start = Clock::now();
@@ -66,9 +73,7 @@ std::pair<double, double> medians(const std::function<void()>& ours, const std::
         to.push_back(once(ours, ro));
         tg.push_back(once(gmp, rg));
     }
-    std::sort(to.begin(), to.end());
-    std::sort(tg.begin(), tg.end());
-    return {to[to.size() / 2], tg[tg.size() / 2]};
+    return {*std::min_element(to.begin(), to.end()), *std::min_element(tg.begin(), tg.end())};
 }
 
 struct Operand {
@@ -207,7 +212,7 @@ void divisionRootAndTextRows(bool quick) {
         Operand a, b, q, r;
         randomDigits(a, 2 * d);
         randomDigits(b, d);
-        auto [ours, gmp] = medians([&] { kv::DivRem(q.v, r.v, a.v, b.v); }, [&] { mpz_tdiv_qr(q.g, r.g, a.g, b.g); });
+        auto [ours, gmp] = fastest([&] { kv::DivRem(q.v, r.v, a.v, b.v); }, [&] { mpz_tdiv_qr(q.g, r.g, a.g, b.g); });
         record("divide 2n by n (q and r)", tenTo(d), limit, sameValue(q.v, q.g) && sameValue(r.v, r.g), ours, gmp);
     }
     for (long d : sizes) {
@@ -216,14 +221,14 @@ void divisionRootAndTextRows(bool quick) {
         randomDigits(a, d);
         char* text = nullptr;
         std::vector<char> gtext(d + 2);
-        auto [ours, gmp] = medians(
+        auto [ours, gmp] = fastest(
             [&] {
                 std::free(text);
                 text = kv::FormatDecimal(a.v);
             },
             [&] { mpz_get_str(gtext.data(), 10, a.g); });
         record("to decimal text", tenTo(d), limit, std::strcmp(text, gtext.data()) == 0, ours, gmp);
-        auto [in, gin] = medians([&] { kv::ParseDecimal(back.v, gtext.data()); },
+        auto [in, gin] = fastest([&] { kv::ParseDecimal(back.v, gtext.data()); },
                                  [&] { mpz_set_str(back.g, gtext.data(), 10); });
         record("from decimal text", tenTo(d), limit, sameValue(back.v, back.g), in, gin);
         std::free(text);
@@ -232,7 +237,7 @@ void divisionRootAndTextRows(bool quick) {
         if (!wanted("integer square root")) break;
         Operand a, s;
         randomDigits(a, d);
-        auto [ours, gmp] = medians([&] { kv::IntegerSqrt(s.v, a.v); }, [&] { mpz_sqrt(s.g, a.g); });
+        auto [ours, gmp] = fastest([&] { kv::IntegerSqrt(s.v, a.v); }, [&] { mpz_sqrt(s.g, a.g); });
         record("integer square root", tenTo(d), limit, sameValue(s.v, s.g), ours, gmp);
     }
     for (long x : {100000L, 1000000L}) {
@@ -240,7 +245,7 @@ void divisionRootAndTextRows(bool quick) {
         Operand n, f;
         mpz_set_ui(n.g, x);
         n.syncFromGmp();
-        auto [ours, gmp] = medians([&] { kv::Factorial(f.v, n.v); }, [&] { mpz_fac_ui(f.g, x); });
+        auto [ours, gmp] = fastest([&] { kv::Factorial(f.v, n.v); }, [&] { mpz_fac_ui(f.g, x); });
         record(std::string("factorial ") + tenTo(x) + "!", "", limit, sameValue(f.v, f.g), ours, gmp);
     }
 }
@@ -266,12 +271,12 @@ int main(int argc, char** argv) {
         Operand a, b, r;
         randomDigits(a, d);
         randomDigits(b, d);
-        double limit = d <= 10000 ? 2 : 3;
-        auto [ours, gmp] = medians([&] { kv::Multiply(r.v, a.v, b.v); }, [&] { mpz_mul(r.g, a.g, b.g); });
+        const double limit = d <= 10000 ? 1.2 : 1;
+        auto [ours, gmp] = fastest([&] { kv::Multiply(r.v, a.v, b.v); }, [&] { mpz_mul(r.g, a.g, b.g); });
         record("multiply n x n", tenTo(d), limit, sameValue(r.v, r.g), ours, gmp);
         if (d <= 10000) {
-            auto [sq, gsq] = medians([&] { kv::Multiply(r.v, a.v, a.v); }, [&] { mpz_mul(r.g, a.g, a.g); });
-            record("square n", tenTo(d), 2, sameValue(r.v, r.g), sq, gsq);
+            auto [sq, gsq] = fastest([&] { kv::Multiply(r.v, a.v, a.v); }, [&] { mpz_mul(r.g, a.g, a.g); });
+            record("square n", tenTo(d), limit, sameValue(r.v, r.g), sq, gsq);
         }
     }
     divisionRootAndTextRows(quick);
@@ -280,7 +285,7 @@ int main(int argc, char** argv) {
         randomBits(m, 2048, true);
         randomBits(b, 2047, false);
         randomBits(e, 2048, false);
-        auto [ours, gmp] = medians([&] { kv::PowerModulo(r.v, b.v, e.v, 0, m.v); },
+        auto [ours, gmp] = fastest([&] { kv::PowerModulo(r.v, b.v, e.v, 0, m.v); },
                                    [&] { mpz_powm(r.g, b.g, e.g, m.g); });
         record("modular power, 2048 bits", "617", 3, sameValue(r.v, r.g), ours, gmp);
     }

@@ -205,7 +205,9 @@ int main() {
     line("kSqrToom4Threshold", sqrToom4, "");
     line("kNttThreshold", ntt, "Toom-4 below");
     line("kSqrNttThreshold", w64::kSqrNttThreshold, "");
-    std::printf("inline constexpr std::size_t kNttThreadThreshold = 1u << %d;  // transform length for a second thread\n",
+    std::printf("// Transform length from which a second thread takes half the work: chosen by\n"
+                "// wall time with the second core free, where every length in use gains.\n"
+                "inline constexpr std::size_t kNttThreadThreshold = 1u << %d;\n",
                 std::countr_zero(w64::kNttThreadThreshold));
     line("kDivDcThreshold", divDc, "schoolbook division below");
     line("kDivNewtonThreshold", divNewton, "divide-and-conquer below");

@@ -98,9 +98,9 @@ void applyInverse(BigInteger& A, BigInteger& B, const Mat& K) {
 }
 
 // One exact step towards 2^s: the larger number X loses q times the smaller Y,
-// the largest q that keeps it at or above 2^s. False when no step is possible
-// (X - Y < 2^s).
-bool exactStep(BigInteger& A, BigInteger& B, std::int64_t s, Mat& M) {
+// the largest q that keeps it at or above 2^s; M and the multiples (sa, sb),
+// if given, follow. False when no step is possible (X - Y < 2^s).
+bool exactStep(BigInteger& A, BigInteger& B, std::int64_t s, Mat* M, BigInteger* sa, BigInteger* sb) {
     const bool aLarger = CompareMagnitude(A, B) >= 0;
     BigInteger& X = aLarger ? A : B;
     const BigInteger& Y = aLarger ? B : A;
@@ -112,20 +112,26 @@ bool exactStep(BigInteger& A, BigInteger& B, std::int64_t s, Mat& M) {
     SubtractSigned(d, X, pow2);
     DivRem(q, r, d, Y);
     AddSigned(X, r, pow2);
-    // The column of the reduced number gains q times the other column.
-    if (M.identity) M.setIdentity();
-    M.identity = false;
     Rec t;
+    if (sa) {
+        Multiply(t, q, aLarger ? *sb : *sa);
+        BigInteger& sX = aLarger ? *sa : *sb;
+        SubtractSigned(sX, sX, t);
+    }
+    if (!M) return true;
+    // The column of the reduced number gains q times the other column.
+    if (M->identity) M->setIdentity();
+    M->identity = false;
     if (aLarger) {
-        Multiply(t, q, M.m11);
-        AddSigned(M.m12, M.m12, t);
-        Multiply(t, q, M.m21);
-        AddSigned(M.m22, M.m22, t);
+        Multiply(t, q, M->m11);
+        AddSigned(M->m12, M->m12, t);
+        Multiply(t, q, M->m21);
+        AddSigned(M->m22, M->m22, t);
     } else {
-        Multiply(t, q, M.m12);
-        AddSigned(M.m11, M.m11, t);
-        Multiply(t, q, M.m22);
-        AddSigned(M.m21, M.m21, t);
+        Multiply(t, q, M->m12);
+        AddSigned(M->m11, M->m11, t);
+        Multiply(t, q, M->m22);
+        AddSigned(M->m21, M->m21, t);
     }
     return true;
 }
@@ -171,16 +177,6 @@ struct Num {
 int compare(const Num& a, const Num& b) {
     if (a.n != b.n) return a.n < b.n ? -1 : 1;
     return limbs::w64::cmp(a.w.data(), b.w.data(), a.n);
-}
-
-// Bits sh to sh + 61 of x.
-std::uint64_t wordBitsAt(const Num& x, std::int64_t sh) {
-    const auto i = static_cast<std::size_t>(sh / 64);
-    const unsigned r = static_cast<unsigned>(sh % 64);
-    unsigned __int128 acc = 0;
-    if (i + 1 < x.n) acc = static_cast<unsigned __int128>(x.w[i + 1]) << 64;
-    if (i < x.n) acc |= x.w[i];
-    return static_cast<std::uint64_t>(acc >> r) & ((std::uint64_t{1} << 62) - 1);
 }
 
 // (A, B) := (k22 A - k12 B, k11 B - k21 A), both known non-negative.
@@ -316,6 +312,39 @@ bool exactWordStep(Num& A, Num& B, std::int64_t s, Rows& rows, WordScratch& w) {
     return true;
 }
 
+using u128 = unsigned __int128;
+
+// Bits p to p + 127 of x.
+u128 wordBits128(const Num& x, std::int64_t p) {
+    const auto i = static_cast<std::size_t>(p / 64);
+    const unsigned r = static_cast<unsigned>(p % 64);
+    const Word w0 = i < x.n ? x.w[i] : 0, w1 = i + 1 < x.n ? x.w[i + 1] : 0;
+    const u128 low = (static_cast<u128>(w1) << 64) | w0;
+    if (r == 0) return low;
+    const Word w2 = i + 2 < x.n ? x.w[i + 2] : 0;
+    return (low >> r) | (static_cast<u128>(w2) << (128 - r));
+}
+
+// floor(num / den) for num >= den > 0 and a quotient below 2^64. The
+// leading 63 bits of both give it within one through a double division; a
+// divisor too short for that (a quotient above 2^22) is rare enough for the
+// library's 128-bit division.
+std::uint64_t quotient128(u128 num, u128 den) {
+    if (num - den < den) return 1;
+    const auto hi = static_cast<Word>(num >> 64);
+    const int sh = hi ? std::countl_zero(hi) : 64 + std::countl_zero(static_cast<Word>(num));
+    const auto nt = static_cast<std::int64_t>((num << sh) >> 65);
+    const auto dt = static_cast<std::int64_t>((den << sh) >> 65);
+    if (dt < (std::int64_t{1} << 40)) return static_cast<std::uint64_t>(num / den);
+    auto q = static_cast<std::uint64_t>(static_cast<std::int64_t>(static_cast<double>(nt) / static_cast<double>(dt)));
+    // The estimate is off by a unit or two either way, so the remainder is
+    // small as a signed number even where q * den wraps.
+    auto r = static_cast<__int128>(num - static_cast<u128>(q) * den);
+    for (; r < 0; r += static_cast<__int128>(den)) --q;
+    for (; static_cast<u128>(r) >= den; r -= static_cast<__int128>(den)) ++q;
+    return q;
+}
+
 // num / den for 0 < den <= num < 2^63; most quotients are small. A hardware
 // division costs as much as a dozen steps, so the rest (a third of the steps)
 // take the quotient of the doubles, off by at most one below 2^50.
@@ -333,125 +362,225 @@ std::int64_t smallQuotient(std::int64_t num, std::int64_t den) {
     return q;
 }
 
-// Lehmer's reduction of A, B > 0 in words: towards 2^s (both stay at or above
-// it; stops when no step can keep them so), or for s < 0 until one is zero.
-// Quotients come from the leading 62 bits, each as large as the error bounds
-// of those bits allow.
-void lehmerWords(Num& A, Num& B, std::int64_t s, Rows& rows, WordScratch& w) {
+// The matrix of one batch, (x0, y0) = K (x, y), and its number of steps.
+struct Batch {
+    std::uint64_t k11 = 1, k12 = 0, k21 = 0, k22 = 1;
+    int steps = 0;
+};
+
+int bits128(u128 x) {
+    const auto hi = static_cast<Word>(x >> 64);
+    return hi ? 128 - std::countl_zero(hi) : 64 - std::countl_zero(static_cast<Word>(x));
+}
+
+// One exact step towards T on the 128-bit pair: the larger loses the largest
+// multiple of the smaller that keeps it at or above T. False when none can.
+bool exactStep128(u128& x, u128& y, u128 T, Batch& K) {
+    if (x >= y) {
+        if (x - y < T) return false;
+        const std::uint64_t q = quotient128(x - T, y);
+        x -= static_cast<u128>(q) * y;
+        K.k12 += q * K.k11;
+        K.k22 += q * K.k21;
+    } else {
+        if (y - x < T) return false;
+        const std::uint64_t q = quotient128(y - T, x);
+        y -= static_cast<u128>(q) * x;
+        K.k11 += q * K.k12;
+        K.k21 += q * K.k22;
+    }
+    ++K.steps;
+    return true;
+}
+
+// Reduces the exact pair x, y (both >= 2^t, t < 128) towards 2^t, the steps
+// chosen from the leading 62 bits: with x0, y0 those bits (units of 2^sh) and
+// k the matrix so far, x = k22 x0 - k12 y0 and y = k11 y0 - k21 x0 stand for
+// the pair, which is at least x - k12 and y - k21 and below them by less than
+// k22 and k11; a step is taken when those bounds guarantee it. A window
+// advances about 31 bits, its 31-bit matrix is applied to the pair in 128-bit
+// words, and the next window is read. Where a quotient is too large for the
+// leading bits, an exact step.
+void reduce128(u128& X, u128& Y, int t, Batch& K) {
+    const u128 T = static_cast<u128>(1) << t;
     for (;;) {
-        if (!A.n || !B.n) return;
-        const std::int64_t na = A.bitLength(), nb = B.bitLength();
-        const std::int64_t n = std::max(na, nb);
-        if (n - std::min(na, nb) > 30) {  // a quotient too large for the leading bits
-            if (!exactWordStep(A, B, s, rows, w)) return;
-            continue;
-        }
-        const std::int64_t sh = std::max<std::int64_t>(0, n - 62);
-        // Both stay at or above L * 2^sh (>= 2^s).
-        const std::int64_t L = s < 0 ? 0 : s > sh ? std::int64_t{1} << (s - sh) : 1;
-        // x = k22 x0 - k12 y0 and y = k11 y0 - k21 x0 approximate A and B in
-        // units of 2^sh: A is at least x - k12, B at least y - k21; below
-        // them by less than k22 and k11.
-        std::int64_t x = static_cast<std::int64_t>(wordBitsAt(A, sh)), y = static_cast<std::int64_t>(wordBitsAt(B, sh));
-        std::int64_t k11 = 1, k12 = 0, k21 = 0, k22 = 1;
-        int steps = 0;
-        for (;;) {
-            if (x >= y) {
-                const std::int64_t num = x - k12 - L, den = y + k11;
-                if (num < den) break;
-                const std::int64_t q = smallQuotient(num, den);
-                x -= q * y;
-                k12 += q * k11;
-                k22 += q * k21;
-            } else {
-                const std::int64_t num = y - k21 - L, den = x + k22;
-                if (num < den) break;
-                const std::int64_t q = smallQuotient(num, den);
-                y -= q * x;
-                k11 += q * k12;
-                k21 += q * k22;
+        const int nx = bits128(X), ny = bits128(Y);
+        const int n = std::max(nx, ny);
+        const int sh = std::max(0, n - 62);
+        if (n - std::min(nx, ny) <= 30 && t - sh < 61) {
+            // Both stay at or above L * 2^sh >= 2^t.
+            const std::int64_t L = t > sh ? std::int64_t{1} << (t - sh) : 1;
+            auto x = static_cast<std::int64_t>(X >> sh), y = static_cast<std::int64_t>(Y >> sh);
+            std::int64_t k11 = 1, k12 = 0, k21 = 0, k22 = 1;
+            int steps = 0;
+            for (;;) {
+                if (x >= y) {
+                    const std::int64_t num = x - k12 - L, den = y + k11;
+                    if (num < den) break;
+                    const std::int64_t q = smallQuotient(num, den);
+                    x -= q * y;
+                    k12 += q * k11;
+                    k22 += q * k21;
+                } else {
+                    const std::int64_t num = y - k21 - L, den = x + k22;
+                    if (num < den) break;
+                    const std::int64_t q = smallQuotient(num, den);
+                    y -= q * x;
+                    k11 += q * k12;
+                    k21 += q * k22;
+                }
+                ++steps;
             }
-            ++steps;
+            if (steps) {
+                const auto u11 = static_cast<std::uint64_t>(k11), u12 = static_cast<std::uint64_t>(k12),
+                           u21 = static_cast<std::uint64_t>(k21), u22 = static_cast<std::uint64_t>(k22);
+                // Both results lie in [0, 2^128): the wrap-around is exact.
+                const u128 X1 = u22 * X - u12 * Y;
+                Y = u11 * Y - u21 * X;
+                X = X1;
+                const std::uint64_t m11 = K.k11 * u11 + K.k12 * u21, m12 = K.k11 * u12 + K.k12 * u22;
+                const std::uint64_t m21 = K.k21 * u11 + K.k22 * u21, m22 = K.k21 * u12 + K.k22 * u22;
+                K.k11 = m11;
+                K.k12 = m12;
+                K.k21 = m21;
+                K.k22 = m22;
+                K.steps += steps;
+                continue;
+            }
         }
-        if (steps == 0) {
-            if (!exactWordStep(A, B, s, rows, w)) return;
-            continue;
-        }
-        const auto u11 = static_cast<std::uint64_t>(k11), u12 = static_cast<std::uint64_t>(k12),
-                   u21 = static_cast<std::uint64_t>(k21), u22 = static_cast<std::uint64_t>(k22);
-        applyWords(A, B, u11, u12, u21, u22);
-        if (rows.r11) rowWords(*rows.r11, *rows.r12, u11, u12, u21, u22);
-        if (rows.r21) rowWords(*rows.r21, *rows.r22, u11, u12, u21, u22);
+        if (!exactStep128(X, Y, T, K)) return;
     }
 }
 
-// Lehmer's reduction towards 2^s of the records A, B; M gets its matrix.
-void reduceLehmer(BigInteger& A, BigInteger& B, std::int64_t s, Mat& M) {
+// Euclid's own steps on one-word values, to the end (one of them zero).
+void euclidWord(std::uint64_t x, std::uint64_t y, Batch& k) {
+    for (; x && y; ++k.steps) {
+        if (x >= y) {
+            const std::uint64_t q = x / y;
+            x -= q * y;
+            k.k12 += q * k.k11;
+            k.k22 += q * k.k21;
+        } else {
+            const std::uint64_t q = y / x;
+            y -= q * x;
+            k.k11 += q * k.k12;
+            k.k21 += q * k.k22;
+        }
+    }
+}
+
+// Lehmer's reduction of A, B > 0 in words: towards 2^s (both stay at or above
+// it; stops when no step can keep them so), or for s < 0 until one is zero.
+// Each batch reduces the leading 128 bits exactly, towards 2^65 (or the
+// target if higher). By the bound in the header, that matrix keeps the whole
+// pair above 2^(p + 64), p the bits below the leading 128; and its entries
+// stay below 2^63, so one pass applies it with 128-bit accumulators. A batch
+// advances about 62 bits. Within the last 128 bits the pair is exact and a
+// batch goes down 63 bits at a time, Euclid's own steps finishing the last word.
+// Whether it took a step.
+bool lehmerWords(Num& A, Num& B, std::int64_t s, Rows& rows, WordScratch& w) {
+    for (bool stepped = false;; stepped = true) {
+        if (!A.n || !B.n) return stepped;
+        const std::int64_t n = std::max(A.bitLength(), B.bitLength());
+        const std::int64_t p = std::max<std::int64_t>(0, n - 128);
+        Batch k;
+        if (p == 0 && s < 0 && n <= 63) {
+            euclidWord(A.w[0], B.w[0], k);
+        } else {
+            // Target 2^t in units of 2^p; the matrix entries stay below
+            // x0 / 2^t < 2^63.
+            const std::int64_t t = p > 0 ? std::max<std::int64_t>(65, s - p + 1) : std::max(s, n - 63);
+            u128 x = wordBits128(A, p), y = wordBits128(B, p);
+            if (t < 128 && std::min(bits128(x), bits128(y)) > t) reduce128(x, y, static_cast<int>(t), k);
+        }
+        if (k.steps == 0) {
+            if (!exactWordStep(A, B, s, rows, w)) return stepped;
+            continue;
+        }
+        applyWords(A, B, k.k11, k.k12, k.k21, k.k22);
+        if (rows.r11) rowWords(*rows.r11, *rows.r12, k.k11, k.k12, k.k21, k.k22);
+        if (rows.r21) rowWords(*rows.r21, *rows.r22, k.k11, k.k12, k.k21, k.k22);
+    }
+}
+
+// Lehmer's reduction towards 2^s of the records A, B; M, if given, gets its
+// matrix. Whether it took a step.
+bool reduceLehmer(BigInteger& A, BigInteger& B, std::int64_t s, Mat* M) {
     static WordScratch w;
     static Num a, b, r11, r12, r21, r22;
     a.fromRecord(A, 1);
     b.fromRecord(B, 1);
-    r11.setWord(1);
-    r12.setWord(0);
-    r21.setWord(0);
-    r22.setWord(1);
-    Rows rows{&r11, &r12, &r21, &r22};
-    lehmerWords(a, b, s, rows, w);
+    Rows rows;
+    if (M) {
+        r11.setWord(1);
+        r12.setWord(0);
+        r21.setWord(0);
+        r22.setWord(1);
+        rows = Rows{&r11, &r12, &r21, &r22};
+    }
+    const bool stepped = lehmerWords(a, b, s, rows, w);
     a.toRecord(A);
     b.toRecord(B);
-    r11.toRecord(M.m11);
-    r12.toRecord(M.m12);
-    r21.toRecord(M.m21);
-    r22.toRecord(M.m22);
-    M.identity = r12.n == 0 && r21.n == 0;
+    if (M) {
+        r11.toRecord(M->m11);
+        r12.toRecord(M->m12);
+        r21.toRecord(M->m21);
+        r22.toRecord(M->m22);
+        M->identity = r12.n == 0 && r21.n == 0;
+    }
+    return stepped;
 }
 
 // Reduces A, B (both >= 2^s, the larger below 2^(2s)) towards 2^s in place;
-// M receives the matrix of the steps.
-void halfGcd(BigInteger& A, BigInteger& B, std::int64_t s, Mat& M) {
-    M.setIdentity();
+// M, if given, receives the matrix of the steps, and the multiples (sa, sb),
+// if given, follow them. The plain GCD's outermost call needs no matrix:
+// building it would cost 8 of its 20 products. Whether it took a step.
+bool halfGcd(BigInteger& A, BigInteger& B, std::int64_t s, Mat* M, BigInteger* sa = nullptr,
+             BigInteger* sb = nullptr) {
+    if (M) M->setIdentity();
     const std::int64_t n0 = std::max(bits(A), bits(B));
     // Each recursive call sees at most about half of the bits.
     const std::int64_t cap = n0 / 2 + 64;
-    for (;;) {
+    for (bool stepped = false;; stepped = true) {
         const std::int64_t n = std::max(bits(A), bits(B));
-        if (std::min(bits(A), bits(B)) <= s) return;
+        if (std::min(bits(A), bits(B)) <= s) return stepped;
         const std::int64_t rest = n - s;
         if (rest <= 64 * static_cast<std::int64_t>(HalfGcdTuning().baseWords)) {
             Mat K;
-            reduceLehmer(A, B, s, K);
-            multiplyInto(M, K);
-            return;
+            stepped |= reduceLehmer(A, B, s, M || sa ? &K : nullptr);
+            if (M) multiplyInto(*M, K);
+            if (sa && !K.identity) applyInverse(*sa, *sb, K);
+            return stepped;
         }
-        // The top part: its reduction towards 2^s1 keeps the whole pair above
+        // The top part, cut at a whole limb so that no part needs a bit
+        // shift: its reduction towards 2^s1 keeps the whole pair above
         // 2^(p + s1 - 1) >= 2^s.
-        const std::int64_t p = 2 * rest <= cap ? std::max<std::int64_t>(0, 2 * s - n) : n - cap;
+        std::int64_t p = 2 * rest <= cap ? std::max<std::int64_t>(0, 2 * s - n) : n - cap;
+        p -= p % 32;
         Rec A1, B1;
         ShiftRight(A1, A, static_cast<std::int32_t>(p));
         ShiftRight(B1, B, static_cast<std::int32_t>(p));
-        const std::int64_t s1 = std::max(bits(A1), bits(B1)) / 2 + 1;
+        const std::int64_t s1 = std::max(std::max(bits(A1), bits(B1)) / 2 + 1, s - p + 1);
         Mat K;
         K.setIdentity();
-        if (std::min(bits(A1), bits(B1)) > s1) halfGcd(A1, B1, s1, K);
+        if (std::min(bits(A1), bits(B1)) > s1) halfGcd(A1, B1, s1, &K);
         if (K.identity) {
-            if (!exactStep(A, B, s, M)) return;
+            if (!exactStep(A, B, s, M, sa, sb)) return stepped;
             continue;
         }
         // The top parts came back reduced; only the low parts still need
         // the matrix: A = A1 2^p + a0 becomes A1' 2^p + (k22 a0 - k12 b0).
-        Rec a0, b0, t;
-        ShiftRight(t, A, static_cast<std::int32_t>(p));
-        ShiftLeft(t, t, static_cast<std::int32_t>(p));
-        SubtractSigned(a0, A, t);
-        ShiftRight(t, B, static_cast<std::int32_t>(p));
-        ShiftLeft(t, t, static_cast<std::int32_t>(p));
-        SubtractSigned(b0, B, t);
+        Rec a0, b0;
+        const auto low = static_cast<std::size_t>(p / 32);
+        AssignLimbs(a0, A.limbs, std::min(low, Magnitude(A)), false);
+        AssignLimbs(b0, B.limbs, std::min(low, Magnitude(B)), false);
         applyInverse(a0, b0, K);  // may leave either negative
         ShiftLeft(A, A1, static_cast<std::int32_t>(p));
         AddSigned(A, A, a0);
         ShiftLeft(B, B1, static_cast<std::int32_t>(p));
         AddSigned(B, B, b0);
-        multiplyInto(M, K);
+        if (M) multiplyInto(*M, K);
+        if (sa) applyInverse(*sa, *sb, K);
     }
 }
 
@@ -508,8 +637,6 @@ bool HalfGcdWorthIt(std::size_t uLimbs, std::size_t vLimbs) {
 }
 
 void HalfGcdReduce(BigInteger& u, BigInteger& v, BigInteger* su, BigInteger* sv) {
-    Mat M;
-    Rec t1, t2, a, b;
     while (!isZero(u) && !isZero(v) && HalfGcdWorthIt(Magnitude(u), Magnitude(v))) {
         const std::int64_t n = std::max(bits(u), bits(v));
         const std::int64_t s = n / 2 + 1;
@@ -517,21 +644,16 @@ void HalfGcdReduce(BigInteger& u, BigInteger& v, BigInteger* su, BigInteger* sv)
             divisionStep(u, v, su, sv);
             continue;
         }
-        halfGcd(u, v, s, M);
-        if (M.identity) {
+        // The multiples take the two halves' matrices in turn while they are
+        // short; once they have half the pair's bits, one product of the
+        // halves' matrices and one application of it cost less.
+        const bool viaMatrix = su && std::max(bits(*su), bits(*sv)) > n / 2;
+        Mat M;
+        if (!halfGcd(u, v, s, viaMatrix ? &M : nullptr, viaMatrix ? nullptr : su, viaMatrix ? nullptr : sv)) {
             divisionStep(u, v, su, sv);
             continue;
         }
-        if (!su) continue;
-        // u = m22 u0 - m12 v0 and v = m11 v0 - m21 u0.
-        Multiply(t1, M.m22, *su);
-        Multiply(t2, M.m12, *sv);
-        SubtractSigned(a, t1, t2);
-        Multiply(t1, M.m11, *sv);
-        Multiply(t2, M.m21, *su);
-        SubtractSigned(b, t1, t2);
-        std::swap(*su, a.v);
-        std::swap(*sv, b.v);
+        if (viaMatrix) applyInverse(*su, *sv, M);
     }
 }
 

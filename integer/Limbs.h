@@ -118,6 +118,8 @@ void sqr_toom4(Word* r, const Word* a, size_t n);
 // r = a*b mod (B^N - 1) for N = ntt_size(N) >= an, bn; r has N words.
 size_t ntt_size(size_t n);  // the cheapest such N >= n (a power of two, or 3, 5 or 7 times one)
 void mul_ntt_wrap(Word* r, const Word* a, size_t an, const Word* b, size_t bn, size_t N);
+// r (M words) = x (xn words) modulo B^M - 1.
+void wrap_fold(Word* r, const Word* x, size_t xn, size_t M);
 // The transform product read from and written to spans of limbs directly, so
 // the largest products need no word copies: r gets an+bn limbs; a == b squares.
 void mul_ntt_limbs(Limb* r, const Limb* a, size_t an, const Limb* b, size_t bn);

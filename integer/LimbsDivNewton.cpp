@@ -63,26 +63,11 @@ void unwrap(Word* y, size_t M, Word* lo, size_t t) {
     if (negative) add_1(y + t, y + t, M, 1);
 }
 
-// x (xn words) folded into M words modulo B^M - 1, into r (M words).
-void foldInto(Word* r, const Word* x, size_t xn, size_t M) {
-    if (xn <= M) {
-        copyBytes(r, x, xn * sizeof(Word));
-        fillBytes(r + xn, 0, (M - xn) * sizeof(Word));
-        return;
-    }
-    copyBytes(r, x, M * sizeof(Word));
-    for (size_t i = M; i < xn; i += M) {
-        size_t len = xn - i < M ? xn - i : M;
-        Word c = add(r, r, M, x + i, len);
-        while (c) c = add_1(r, r, M, c);
-    }
-}
-
 // a (an words) as an operand of a product modulo B^M - 1, which takes at most
 // M words: folded into spare (M words) when longer.
 const Word* wrapOperand(const Word* a, size_t& an, Word* spare, size_t M) {
     if (an <= M) return a;
-    foldInto(spare, a, an, M);
+    wrap_fold(spare, a, an, M);
     an = M;
     return spare;
 }
@@ -194,7 +179,7 @@ void reciprocalBlock(Word* qp, Word* np, const Word* dp, size_t dn, const Word* 
         const Word* dw = wrapOperand(dp, dwn, x, M);
         const Word* qw = wrapOperand(qp, qwn, tp, M);
         mul_ntt_wrap(y, dw, dwn, qw, qwn, M);
-        foldInto(x, np, dn + k, M);
+        wrap_fold(x, np, dn + k, M);
         if (sub_n(x, x, y, M)) sub_1(x, x, M, 1);
         if (t) {
             lowProduct(y, dp, dn, qp, k, t);
@@ -301,6 +286,20 @@ Word newtonDivQr(Word* qp, Word* np, size_t nn, const Word* dp, size_t dn, bool 
 }
 
 } // namespace
+
+void wrap_fold(Word* r, const Word* x, size_t xn, size_t M) {
+    if (xn <= M) {
+        copyBytes(r, x, xn * sizeof(Word));
+        fillBytes(r + xn, 0, (M - xn) * sizeof(Word));
+        return;
+    }
+    copyBytes(r, x, M * sizeof(Word));
+    for (size_t i = M; i < xn; i += M) {
+        size_t len = xn - i < M ? xn - i : M;
+        Word c = add(r, r, M, x + i, len);
+        while (c) c = add_1(r, r, M, c);
+    }
+}
 
 Word divqr_newton(Word* qp, Word* np, size_t nn, const Word* dp, size_t dn) {
     if (dn < 4) return divqr_dc(qp, np, nn, dp, dn);

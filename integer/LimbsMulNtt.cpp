@@ -8,19 +8,22 @@
 // modulo B^N - 1 take N of the forms 2^j, 3 2^j, 5 2^j and 7 2^j words (K = 5,
 // 7, 6 and 8), whichever costs least.
 //
-// Memory: the K residue vectors and one for the second operand are the only
+// Memory: the K residue vectors and one for the second operand (two when two
+// threads take whole primes, up to kWholePrimesLength points) are the only
 // large buffers, taken per call and returned. Roots for half-lengths up to
 // kTableHalf sit in a table built once per prime in use (512 KiB each at most); the
 // levels above it make their roots block by block as they go.
 #include "integer/Limbs.h"
 #include "integer/Thresholds.h"
+#include "integer/WorkerThread.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstring>
 #include <memory>
 #include <mutex>
-#include <thread>
+#include <optional>
 
 namespace kv::limbs::w64 {
 
@@ -94,6 +97,7 @@ inline Word shoup(Word x, const Word* w, Word p) {
 }
 
 constexpr size_t kTableHalf = size_t(1) << 14;
+constexpr size_t kWholePrimesLength = size_t(1) << 16;
 constexpr size_t kLeaf = 1024;
 
 // Roots of the lower levels as (w, floor(w 2^64 / p)) pairs for Shoup's
@@ -429,23 +433,6 @@ struct Sink {
     }
 };
 
-// Runs f(0) and f(1), the first on a second thread when `two` (joined before
-// returning, so callers still see a plain blocking call). Without a thread to
-// be had this thread does both.
-template <class F>
-void both(bool two, F&& f) {
-    std::thread t;
-    if (two) {
-        try {
-            t = std::thread([&] { f(1); });
-        } catch (...) {
-        }
-    }
-    f(0);
-    if (t.joinable()) t.join();
-    else f(1);
-}
-
 // Residues of the operand reduced below 2p: x < 2^64 < 6p.
 inline Word reduce(Word x, Word p) { return csub(csub(x, 2 * p), 2 * p); }
 
@@ -481,42 +468,46 @@ inline Word coefficient(const Source& s, size_t i, const Prime& m, const Word* p
 // Cyclic convolution modulo prime j of length N into x, using y for the second
 // operand's transform: values below 2p, at negated indices, times N / 2^64
 // (the pointwise Montgomery products' factor and the transform's), which the
-// join takes out.
+// join takes out. Three passes, each in two independent halves s = 0, 1 that
+// may run on two threads.
 template <size_t L>
-void convolve(Word* x, Word* y, const Source& a, const Source& b, bool square, size_t N, int j, const Word* table,
-              bool threads) {
-    const Prime m = makePrime(j);
-    const size_t h = N / 2;
+struct Convolution {
     static_assert(L <= 7, "four pieces at most");
+    Word *x, *y;
+    const Source &a, &b;
+    bool square;
+    size_t h;
+    const Word* table;
+    Prime m;
     Word pow[4];
-    pow[0] = mont(m.r2, 1, m);
-    pow[1] = m.r2;
-    for (int k = 2; k < 4; ++k) pow[k] = mont(pow[k - 1], m.r2, m);
-    {
-        // load, fused with the first level; the halves of [0, h) run in parallel
-        LevelRoots top(h, m, table);
-        both(threads, [&](int s) {
-            const size_t lo = s ? h / 2 : 0, hi = s ? h : h / 2;
-            for (size_t b0 = lo; b0 < hi; b0 += 4096) {
-                const size_t b1 = std::min(hi, b0 + 4096);
-                for (int op = 0; op < (square ? 1 : 2); ++op) {
-                    Word* v = op ? y : x;
-                    const Source& src = op ? b : a;
-                    for (size_t i = b0; i < b1; ++i) {
-                        v[i] = coefficient<L>(src, i, m, pow);
-                        v[i + h] = coefficient<L>(src, i + h, m, pow);
-                    }
-                    level<true>(v, top, b0, b1, m);
-                }
-            }
-        });
+    LevelRoots top;
+
+    Convolution(Word* x_, Word* y_, const Source& a_, const Source& b_, bool sq, size_t N, int j, const Word* t)
+        : x(x_), y(y_), a(a_), b(b_), square(sq), h(N / 2), table(t), m(makePrime(j)), top(h, m, t) {
+        pow[0] = mont(m.r2, 1, m);
+        pow[1] = m.r2;
+        for (int k = 2; k < 4; ++k) pow[k] = mont(pow[k - 1], m.r2, m);
     }
-    both(threads, [&](int s) {
-        convolveBlock(x + s * h, square ? nullptr : y + s * h, h, m, table);
-    });
-    LevelRoots top(h, m, table);
-    both(threads, [&](int s) { level<false>(x, top, s ? h / 2 : 0, s ? h : h / 2, m); });
-}
+    // The residues, fused with the first level: butterflies [0, h/2) or [h/2, h).
+    void load(int s) {
+        const size_t lo = s ? h / 2 : 0, hi = s ? h : h / 2;
+        for (size_t b0 = lo; b0 < hi; b0 += 4096) {
+            const size_t b1 = std::min(hi, b0 + 4096);
+            for (int op = 0; op < (square ? 1 : 2); ++op) {
+                Word* v = op ? y : x;
+                const Source& src = op ? b : a;
+                for (size_t i = b0; i < b1; ++i) {
+                    v[i] = coefficient<L>(src, i, m, pow);
+                    v[i + h] = coefficient<L>(src, i + h, m, pow);
+                }
+                level<true>(v, top, b0, b1, m);
+            }
+        }
+    }
+    // Everything below the first level, on the half [s h, (s + 1) h).
+    void blocks(int s) { convolveBlock(x + s * h, square ? nullptr : y + s * h, h, m, table); }
+    void last(int s) { level<false>(x, top, s ? h / 2 : 0, s ? h : h / 2, m); }
+};
 
 Word modInverse(Word a, Word p) {  // p prime
     Word r = 1;
@@ -589,16 +580,49 @@ void product(Sink r, const Source& a, const Source& b, size_t P, bool wrap) {
     static const Garner garner;
     constexpr size_t L = K - 1;
     const bool square = a.same(b);
-    const bool threads = P >= kNttThreadThreshold;
     const Word* table[kPrimes];
     rootTables(table, K, P / 2);
-    const size_t bufWords = (square ? K : K + 1) * P;
+    const bool threads = P >= kNttThreadThreshold;
+    // Up to kWholePrimesLength points the two threads take whole primes,
+    // which costs one hand-off and, for two operands, a second buffer for
+    // the second one. Longer transforms (the larger buffers) split every
+    // prime's passes in halves instead, as does the odd prime out.
+    const bool whole = threads && P <= kWholePrimesLength;
+    const size_t bufWords = (K + (square ? 0 : whole ? 2 : 1)) * P;
     std::unique_ptr<Word[], void (*)(void*)> buf(static_cast<Word*>(kv::AllocateOrThrow(bufWords * sizeof(Word))),
                                                  std::free);
     Word* res[kPrimes];
     for (int j = 0; j < K; ++j) res[j] = buf.get() + j * P;
-    Word* tmp = square ? nullptr : buf.get() + K * P;
-    for (int j = 0; j < K; ++j) convolve<L>(res[j], tmp, a, b, square, P, j, table[j], threads);
+    Word* tmp[2] = {};
+    if (!square) tmp[0] = tmp[1] = buf.get() + K * P;
+    if (!square && whole) tmp[1] += P;
+    TwoThreads two(threads);
+    int split = 0;  // primes below it were convolved whole
+    if (whole) {
+        split = K & ~1;
+        std::atomic<int> next{0};
+        two.run([&](int s) {
+            for (int j; (j = next.fetch_add(1, std::memory_order_relaxed)) < split;) {
+                Convolution<L> c(res[j], tmp[s], a, b, square, P, j, table[j]);
+                for (int h = 0; h < 2; ++h) c.load(h);
+                for (int h = 0; h < 2; ++h) c.blocks(h);
+                for (int h = 0; h < 2; ++h) c.last(h);
+            }
+        });
+    }
+    // One hand-off per pass: the last level of a prime goes with the load
+    // of the next, which touches other residues (y is free by then).
+    std::optional<Convolution<L>> conv[2];
+    for (int j = split; j < K; ++j) {
+        Convolution<L>* prev = j > split ? &*conv[(j - 1) & 1] : nullptr;
+        Convolution<L>& cur = conv[j & 1].emplace(res[j], tmp[0], a, b, square, P, j, table[j]);
+        two.run([&](int s) {
+            if (prev) prev->last(s);
+            cur.load(s);
+        });
+        two.run([&](int s) { cur.blocks(s); });
+    }
+    if (split < K) two.run([&](int s) { conv[(K - 1) & 1]->last(s); });
     Word f[kPrimes];
     for (int k = 0; k < K; ++k) {
         const Prime& m = garner.m[k];
@@ -635,7 +659,7 @@ void product(Sink r, const Source& a, const Source& b, size_t P, bool wrap) {
     };
     const size_t C = (r.limbs + L - 1) / L, mid = C / 2;
     Word carry[2][kPrimes + 1];
-    both(threads, [&](int s) {
+    two.run([&](int s) {
         if (s) join(mid, C, carry[1]);
         else join(0, mid, carry[0]);
     });

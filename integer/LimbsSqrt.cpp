@@ -3,6 +3,8 @@
 // root for the next quarter of the words, and a square to fix the remainder.
 // Everything runs in place on spans of words with one scratch area for the
 // whole recursion; the two-word base is the hardware square root, fixed up.
+// Long levels estimate their quotient as well and take the remainder from a
+// square of the whole root modulo B^M - 1, where the high words cancel.
 // The caller wants no remainder, so the top step estimates its quotient
 // (its low half from truncated operands) and forms neither the remainder
 // nor the square: it roots a B^2 instead of a, and the extra low word says
@@ -11,6 +13,7 @@
 #include "integer/Thresholds.h"
 
 #include <cmath>
+#include <utility>
 
 namespace kv::limbs {
 
@@ -27,6 +30,13 @@ using u128 = unsigned __int128;
 constexpr size_t kApproxRootWords = 8;
 constexpr Word kApproxRootError = 1024;
 constexpr size_t kApproxQuotientWords = 16;
+
+// Root words from which a level with a remainder estimates its quotient too
+// and takes the remainder as a - s^2 modulo B^M - 1, M just above m: that
+// square is about as long a transform as the square of the quotient it
+// replaces, and the division drops its own remainder (measured: 3% to 9%
+// fewer instructions for the whole root from here up, 7% at 62500 words).
+constexpr size_t kWrapRootWords = 1500;
 
 // In place on the normalized d: quotient of np (nn words) by d (dn words).
 Word divqr(Word* qp, Word* np, size_t nn, const Word* dp, size_t dn) {
@@ -71,11 +81,15 @@ Word sqrtTwoWords(Word* s, Word* a) {
     return (Word)(rem >> 64);
 }
 
+void sqrtApprox(Word* s, Word* a, size_t m, Word* tp);
+Word sqrtRemWrapped(Word* s, Word* a, size_t m, Word* tp);
+
 // s (m words) = floor(sqrt(a)) for a of 2m words whose top word is at least
 // B/4. The remainder a - s^2, at most 2s, replaces a[0..m) with its top bit
 // returned; a[m..2m) is left undefined. tp: 3 ceil(m/2) words.
 Word sqrtRem(Word* s, Word* a, size_t m, Word* tp) {
     if (m == 1) return sqrtTwoWords(s, a);
+    if (m >= kWrapRootWords) return sqrtRemWrapped(s, a, m, tp);
     size_t l = m / 2, h = m - l;
     Word c1 = sqrtRem(s + l, a + 2 * l, h, tp);
     const Word* s1 = s + l;
@@ -151,6 +165,42 @@ void sqrtApprox(Word* s, Word* a, size_t m, Word* tp) {
     // past the largest root of 2m words only by the estimate's error
     if ((qh >> 1) && w64::add_1(s + l, s + l, h, qh >> 1))
         for (size_t i = 0; i < m; ++i) s[i] = ~Word(0);
+}
+
+// sqrtRem for long roots: the estimate of sqrtApprox, then the remainder
+// a - s^2 from a and s^2 modulo B^M - 1. The estimate is within
+// kApproxRootError of the root, so |a - s^2| < B^(m+1) <= B^(M-1) and the
+// top bit of the residue gives its sign; unit steps of s then bring the
+// remainder into [0, 2s].
+Word sqrtRemWrapped(Word* s, Word* a, size_t m, Word* tp) {
+    const size_t M = w64::ntt_size(m + 2);
+    Workspace w(2 * M);
+    Word* x = w.get();
+    Word* y = x + M;
+    w64::wrap_fold(x, a, 2 * m, M);
+    sqrtApprox(s, a, m, tp);
+    w64::mul_ntt_wrap(y, s, m, s, m, M);
+    // x := a - s^2 in two's complement on M words (both forms of zero
+    // modulo B^M - 1 come out as 0)
+    if (w64::sub_n(x, x, y, M)) w64::sub_1(x, x, M, 1);
+    if (x[M - 1] >> 63) w64::add_1(x, x, M, 1);
+    while (x[M - 1] >> 63) {
+        // (s - 1)^2 = s^2 - 2(s - 1) - 1
+        w64::sub_1(s, s, m, 1);
+        w64::add_1(x + m, x + m, M - m, w64::addmul_1(x, s, m, 2));
+        w64::add_1(x, x, M, 1);
+    }
+    for (;;) {
+        // (s + 1)^2 = s^2 + 2s + 1: step up while that leaves a remainder >= 0
+        copyBytes(y, x, M * sizeof(Word));
+        w64::sub_1(y + m, y + m, M - m, w64::submul_1(y, s, m, 2));
+        w64::sub_1(y, y, M, 1);
+        if (y[M - 1] >> 63) break;
+        w64::add_1(s, s, m, 1);
+        std::swap(x, y);
+    }
+    copyBytes(a, x, m * sizeof(Word));
+    return x[m];
 }
 
 } // namespace

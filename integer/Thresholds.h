@@ -16,7 +16,9 @@ inline constexpr std::size_t kToom4Threshold = 500;         // Toom-3 below
 inline constexpr std::size_t kSqrToom4Threshold = 600;
 inline constexpr std::size_t kNttThreshold = 4500;         // Toom-4 below
 inline constexpr std::size_t kSqrNttThreshold = 6000;
-inline constexpr std::size_t kNttThreadThreshold = 1u << 14;  // transform length for a second thread
+// Transform length from which a second thread takes half the work: chosen by
+// wall time with the second core free, where every length in use gains.
+inline constexpr std::size_t kNttThreadThreshold = 1u << 12;
 inline constexpr std::size_t kDivDcThreshold = 48;          // schoolbook division below
 inline constexpr std::size_t kDivNewtonThreshold = 2500;     // divide-and-conquer below
 inline constexpr std::size_t kDivWrapWords = 400;          // reciprocal division's wrapped products from here

@@ -11,6 +11,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "FloatOracle.h"
@@ -489,10 +490,13 @@ TEST_F(Core, SquareRootBitPattern) {
     EXPECT_EQ(mpz_sizeinbase(m, 2), 96u);
     EXPECT_EQ(sqrt(Float(4)).str(), "2");
     std::mt19937_64 rng(77);
-    for (int words : {1, 3, 10}) {
+    // and full mantissas of 10^4 and 10^5 digits, where the root's long
+    // levels take their remainders modulo B^M - 1
+    const std::pair<int, int> sizes[] = {{1, 30}, {3, 30}, {10, 30}, {1251, 3}, {12501, 2}};
+    for (auto [words, cases] : sizes) {
         kv::precisionWords = words;
-        for (int i = 0; i < 30; ++i) {
-            std::vector<Limb> l(1 + rng() % (2 * words + 2));
+        for (int i = 0; i < cases; ++i) {
+            std::vector<Limb> l(words > 10 ? words + rng() % 2 : 1 + rng() % (2 * words + 2));
             for (Limb& v : l) v = static_cast<Limb>(rng() >> (rng() % 32));
             if (l.back() == 0) l.back() = 1;
             const std::int32_t e = static_cast<std::int32_t>(rng() % 101) - 50;

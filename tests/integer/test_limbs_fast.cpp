@@ -552,10 +552,12 @@ TEST(FastRoots, SquareAndNthRootsMatchGmp) {
             }
         }
     // perfect squares and their neighbours, where the last correction decides;
-    // from a root of 2 kDivNewtonThreshold words its top step divides by Newton
-    // and from roots of 8 kNttThreshold limbs the top step's quotient is exact again
+    // from a root of 2 kDivNewtonThreshold words its top step divides by Newton,
+    // from roots of 8 kNttThreshold limbs the top step's quotient is exact again,
+    // and the levels below the top of long roots take their remainders modulo
+    // B^M - 1 (zero, and 2s, the largest)
     for (size_t n : {size_t(3), size_t(9), size_t(40), size_t(1000), 4 * kv::limbs::w64::kDivNewtonThreshold + 5,
-                     8 * kv::limbs::w64::kNttThreshold + 3}) {
+                     8 * kv::limbs::w64::kNttThreshold + 3, 8 * kv::limbs::w64::kSqrNttThreshold + 5}) {
         Mpz r(randomLimbs(n, Random, rng)), sq;
         mpz_mul(sq.v, r.v, r.v);
         for (int delta : {-1, 0, 1}) {
@@ -567,6 +569,25 @@ TEST(FastRoots, SquareAndNthRootsMatchGmp) {
             s.resize(kv::limbs::sqrt(s.data(), a.data(), a.size()));
             EXPECT_EQ(s, expect.limbs()) << n << " " << delta;
         }
+    }
+}
+
+// Below the top, long roots estimate each level's quotient and step the root
+// down or up until a - s^2 lies in [0, 2s]; inputs with long runs of zero or
+// one bits (this seed) need steps both ways.
+TEST(FastRoots, LongRootsStepToTheirRemaindersMatchGmp) {
+    std::mt19937 rng(2);
+    for (int i = 0; i < 12; ++i) {
+        const size_t n = 12000 + rng() % 48000;
+        LimbVec a(n);
+        for (auto& x : a) x = rng();
+        if (i % 3) std::fill(a.begin(), a.begin() + n / 3, i % 3 == 1 ? 0u : ~0u);
+        if (a.back() == 0) a.back() = 1;
+        Mpz x(a), expect;
+        mpz_sqrt(expect.v, x.v);
+        LimbVec s(n + 1);
+        s.resize(kv::limbs::sqrt(s.data(), a.data(), n));
+        ASSERT_EQ(s, expect.limbs()) << "case " << i << ", " << n << " limbs";
     }
 }
 

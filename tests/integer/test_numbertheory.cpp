@@ -90,6 +90,46 @@ TEST(NumberTheory, GcdExtremeQuotients) {
     }
 }
 
+// Pairs built from chosen Euclid quotients: runs of small ones with quotients
+// of 3 to 600 bits among them, so that every way a quotient is found (from the
+// leading bits, exactly within the leading words, by a full division) and the
+// borders between them are met, below and above the subquadratic crossover.
+TEST(NumberTheory, GcdChosenQuotients) {
+    kvtest::Draw rnd(41);
+    struct Shape { int count; int largeOneIn; int maxBits; } shapes[] = {
+        {40, 3, 140}, {300, 8, 70}, {300, 20, 600}, {3000, 30, 130}, {4000, 200, 900},
+    };
+    Mpz a, b, q, g, t, wg, ws, wt;
+    for (const Shape& sh : shapes) {
+        for (int rep = 0; rep < 4; ++rep) {
+            rnd.magnitude(g, 1 + static_cast<unsigned>(rnd.below(3)));
+            mpz_set(a, g);
+            mpz_set_ui(b, 0);
+            for (int i = 0; i < sh.count; ++i) {
+                if (rnd.below(sh.largeOneIn) == 0) {
+                    const auto e = 3 + rnd.below(sh.maxBits - 2);
+                    mpz_set_ui(q, rnd.below(1ul << 62));
+                    mpz_fdiv_r_2exp(q, q, e);
+                    mpz_setbit(q, e);
+                } else {
+                    mpz_set_ui(q, 1 + rnd.below(i == 0 ? 7 : 8) + (i == 0));  // the last quotient is at least 2
+                }
+                mpz_set(t, a);  // (a, b) := (q a + b, a)
+                mpz_addmul(b, q, a);
+                mpz_swap(a, b);
+                mpz_swap(b, t);
+            }
+            if (rep % 2) mpz_swap(a, b);
+            Int ai(a.v), bi(b.v), r, x, y;
+            GreatestCommonDivisor(r, ai, bi);
+            ASSERT_TRUE(kvtest::Same(r, g)) << sh.count << " " << rep;
+            ExtendedGCD(x, y, r, ai, bi);
+            mpz_gcdext(wg, ws, wt, a, b);
+            ASSERT_TRUE(kvtest::Same(r, wg) && kvtest::Same(x, ws) && kvtest::Same(y, wt)) << sh.count << " " << rep;
+        }
+    }
+}
+
 TEST(NumberTheory, ExtendedGcdSignConventions) {
     struct Case { const char* a; const char* b; const char* g; const char* x; const char* y; } cases[] = {
         {"7", "4", "1", "-1", "2"},
