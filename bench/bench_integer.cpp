@@ -2,7 +2,8 @@
 // factorial, integer square root, GCD and extended GCD at 10^2 to 10^5
 // decimal digits, in one run, with the ratio kvmath / GMP (above 1: GMP is
 // faster). GCD rows are medians of alternating rounds; above maxDigits, up to
-// gcdMaxDigits, GCD and extended GCD alone, one call of each side.
+// gcdMaxDigits, GCD and extended GCD alone: medians of three alternating calls
+// up to 10^6 digits, one call of each side beyond.
 //
 // Operands are the same numbers on both sides (converted through raw limbs).
 // The quotient divides a 2n-digit number by an n-digit one; the factorial
@@ -96,28 +97,36 @@ bool same(const kv::BigInteger& ours, mpz_srcptr theirs) {
 }
 
 
-// One call of each side, ours first: at millions of digits a call takes
-// seconds, long enough that the neighbours' load averages out.
-template <class F, class G> Pair once(F&& ours, G&& theirs) {
-    const double t0 = cpuNow();
-    ours();
-    const double t1 = cpuNow();
-    theirs();
-    return {t1 - t0, cpuNow() - t1};
+// Medians of `rounds` alternating single calls: at millions of digits a call
+// takes seconds.
+template <class F, class G> Pair calls(int rounds, F&& ours, G&& theirs) {
+    double o[3], t[3];
+    for (int i = 0; i < rounds; ++i) {
+        const double t0 = cpuNow();
+        ours();
+        const double t1 = cpuNow();
+        theirs();
+        o[i] = t1 - t0;
+        t[i] = cpuNow() - t1;
+    }
+    std::sort(o, o + rounds);
+    std::sort(t, t + rounds);
+    return {o[rounds / 2], t[rounds / 2]};
 }
 
-bool gcdRows(int digits, kv::BigInteger& a, kv::BigInteger& b, mpz_srcptr ma, mpz_srcptr mb, bool single) {
+// rounds 0: alternating timed rounds; else that many single calls (at most 3).
+bool gcdRows(int digits, kv::BigInteger& a, kv::BigInteger& b, mpz_srcptr ma, mpz_srcptr mb, int rounds) {
     kv::BigInteger r{}, gx{}, gy{};
     mpz_t mr, ms, mt;
     mpz_inits(mr, ms, mt, static_cast<mpz_ptr>(nullptr));
     auto gOurs = [&] { kv::GreatestCommonDivisor(r, a, b); };
     auto gTheirs = [&] { mpz_gcd(mr, ma, mb); };
-    const Pair g = single ? once(gOurs, gTheirs) : alternate(gOurs, gTheirs);
+    const Pair g = rounds ? calls(rounds, gOurs, gTheirs) : alternate(gOurs, gTheirs);
     bool ok = same(r, mr);
     row("GCD", digits, g.ours, g.theirs);
     auto xOurs = [&] { kv::ExtendedGCD(gx, gy, r, a, b); };
     auto xTheirs = [&] { mpz_gcdext(mr, ms, mt, ma, mb); };
-    const Pair x = single ? once(xOurs, xTheirs) : alternate(xOurs, xTheirs);
+    const Pair x = rounds ? calls(rounds, xOurs, xTheirs) : alternate(xOurs, xTheirs);
     if (r.size < 0) r.size = -r.size;
     ok &= same(r, mr);
     row("ExtGCD", digits, x.ours, x.theirs);
@@ -189,7 +198,7 @@ int main(int argc, char** argv) {
             allSame &= same(r, mr);
             row("Sqrt", digits, ours, theirs);
         }
-        allSame &= gcdRows(digits, a, b, ma, mb, false);
+        allSame &= gcdRows(digits, a, b, ma, mb, 0);
 
         mpz_clears(ma, mb, mbig, mr, static_cast<mpz_ptr>(nullptr));
         for (kv::BigInteger* p : {&a, &b, &big, &r, &x}) kv::ReleaseInteger(*p);
@@ -200,7 +209,7 @@ int main(int argc, char** argv) {
         mpz_inits(ma, mb, static_cast<mpz_ptr>(nullptr));
         randomNumber(a, ma, st, digits);
         randomNumber(b, mb, st, digits);
-        allSame &= gcdRows(digits, a, b, ma, mb, true);
+        allSame &= gcdRows(digits, a, b, ma, mb, digits <= 1000000 ? 3 : 1);
         mpz_clears(ma, mb, static_cast<mpz_ptr>(nullptr));
         kv::ReleaseInteger(a);
         kv::ReleaseInteger(b);

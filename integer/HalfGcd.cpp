@@ -533,9 +533,8 @@ bool reduceLehmer(BigInteger& A, BigInteger& B, std::int64_t s, Mat* M) {
 
 // Reduces A, B (both >= 2^s, the larger below 2^(2s)) towards 2^s in place;
 // M, if given, receives the matrix of the steps, and the multiples (sa, sb),
-// if given, follow them. The outermost call needs no matrix: building it
-// would cost 8 of its 20 products, where the multiples take each half's
-// matrix in turn. Whether it took a step.
+// if given, follow them. The plain GCD's outermost call needs no matrix:
+// building it would cost 8 of its 20 products. Whether it took a step.
 bool halfGcd(BigInteger& A, BigInteger& B, std::int64_t s, Mat* M, BigInteger* sa = nullptr,
              BigInteger* sb = nullptr) {
     if (M) M->setIdentity();
@@ -645,7 +644,16 @@ void HalfGcdReduce(BigInteger& u, BigInteger& v, BigInteger* su, BigInteger* sv)
             divisionStep(u, v, su, sv);
             continue;
         }
-        if (!halfGcd(u, v, s, nullptr, su, sv)) divisionStep(u, v, su, sv);
+        // The multiples take the two halves' matrices in turn while they are
+        // short; once they have half the pair's bits, one product of the
+        // halves' matrices and one application of it cost less.
+        const bool viaMatrix = su && std::max(bits(*su), bits(*sv)) > n / 2;
+        Mat M;
+        if (!halfGcd(u, v, s, viaMatrix ? &M : nullptr, viaMatrix ? nullptr : su, viaMatrix ? nullptr : sv)) {
+            divisionStep(u, v, su, sv);
+            continue;
+        }
+        if (viaMatrix) applyInverse(*su, *sv, M);
     }
 }
 

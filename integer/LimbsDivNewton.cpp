@@ -3,7 +3,8 @@
 // quotient words then costs a k by k product for the estimate and a product
 // of the estimate with the divisor for the remainder. Near a reciprocal and a
 // remainder both products have a known top, so they are taken modulo B^M - 1
-// with M just above the divisor's length whenever that transform is shorter
+// with M just above the divisor's length (or a little below it, the lowest
+// words then coming from a short product) whenever that transform is shorter
 // than the full product's. Exact correction steps end every block, so the
 // quotient and remainder are those of long division whatever the estimates;
 // a caller that wants no remainder can stop at the last block's estimate.
@@ -16,14 +17,59 @@ namespace {
 
 constexpr Word kSign = Word(1) << 63;
 
-// M for a product of an by bn words whose value is wanted only modulo
-// B^M - 1, M >= need; 0 when the full product is as cheap. The wrapped
-// transform beats the product methods below the plain transform's
-// threshold too, once neither operand is short.
-size_t wrapLength(size_t an, size_t bn, size_t need) {
-    if (an < kDivWrapWords || bn < kDivWrapWords) return 0;
+// How to take a product X of an by bn words when only Y = c - X is wanted,
+// for a c at hand and |Y| < B^(need - 1): modulo B^M - 1 by the transform,
+// with M + t >= need, and Y's lowest t words from a product of t-word ends
+// when a transform t words shorter costs less (lengths come in steps of up to
+// a third, and a short product of up to need/16 words costs far less than a
+// step). M = 0: the full product is as cheap. The wrapped transform beats the
+// product methods below the plain transform's threshold too, once neither
+// operand is short.
+struct WrapShape {
+    size_t M = 0, t = 0;
+};
+
+WrapShape wrapShape(size_t an, size_t bn, size_t need) {
+    if (an < kDivWrapWords || bn < kDivWrapWords) return {};
     size_t M = ntt_size(need);
-    return M < ntt_size(an + bn - 1) ? M : 0;
+    if (M >= ntt_size(an + bn - 1)) return {};
+    size_t shorter = ntt_size(need - need / 16);
+    if (shorter < M) return {shorter, need - shorter};
+    return {M, 0};
+}
+
+// r[0..t) := (a b) mod B^t, with a, b at least t words long together; r has
+// 2t words.
+void lowProduct(Word* r, const Word* a, size_t an, const Word* b, size_t bn, size_t t) {
+    if (an > t) an = t;
+    if (bn > t) bn = t;
+    if (an >= bn) mul(r, a, an, b, bn);
+    else mul(r, b, bn, a, an);
+    if (an + bn < t) fillBytes(r + an + bn, 0, (t - an - bn) * sizeof(Word));
+}
+
+// y[0..M) holds Y modulo B^M - 1 and lo Y modulo B^t, |Y| < B^(M+t-1): y
+// (M + t words) := Y in two's complement. Y = y + j (B^M - 1) for a j below
+// B^t / 2 in size, and modulo B^t that reads j = y - lo; lo is clobbered.
+void unwrap(Word* y, size_t M, Word* lo, size_t t) {
+    if (t == 0) {
+        if (y[M - 1] & kSign) add_1(y, y, M, 1);
+        return;
+    }
+    sub_n(lo, y, lo, t);
+    const bool negative = (lo[t - 1] & kSign) != 0;
+    copyBytes(y + M, lo, t * sizeof(Word));
+    sub(y, y, M + t, lo, t);
+    if (negative) add_1(y + t, y + t, M, 1);
+}
+
+// a (an words) as an operand of a product modulo B^M - 1, which takes at most
+// M words: folded into spare (M words) when longer.
+const Word* wrapOperand(const Word* a, size_t& an, Word* spare, size_t M) {
+    if (an <= M) return a;
+    wrap_fold(spare, a, an, M);
+    an = M;
+    return spare;
 }
 
 // v (n+1 words) within a few units of B^(2n)/d for the normalized d of n words.
@@ -38,26 +84,38 @@ void invert(Word* v, const Word* d, size_t n) {
     // one guard word: from exactly half the precision the step would square
     // the error of the half-size reciprocal, and errors would grow per level
     size_t h = n / 2 + 1;
-    size_t M = wrapLength(n, h + 1, n + 2);
-    size_t pn = M ? M : n + h + 1;
+    const WrapShape ws = wrapShape(n, h + 1, n + 2);
+    const size_t M = ws.M, t = ws.t;
+    size_t pn = M ? M + t : n + h + 1;
     Workspace w((h + 1) + pn + (2 * n + 4));
     Word* vh = w.get();
     Word* p = vh + (h + 1);
     Word* c = p + pn;
     invert(vh, d + n - h, h);
     // e = B^(n+h) - d*vh is below a few B^n in size, so its sign and
-    // magnitude follow from d*vh modulo B^M - 1 for M > n + 1
+    // magnitude follow from d*vh modulo B^M - 1 (and B^t) for M + t > n + 1
     bool negative;
     if (M) {
-        mul_ntt_wrap(p, d, n, vh, h + 1, M);
+        size_t dwn = n;
+        const Word* dw = wrapOperand(d, dwn, c, M);
+        mul_ntt_wrap(p, dw, dwn, vh, h + 1, M);
         // p := B^(n+h) - p modulo B^M - 1; B^(n+h) is B^j there
         size_t j = n + h >= M ? n + h - M : n + h;
         for (size_t i = 0; i < M; ++i) p[i] = ~p[i];
         Word cy = add_1(p + j, p + j, M - j, 1);
         while (cy) cy = add_1(p, p, M, cy);
-        negative = (p[M - 1] & kSign) != 0;
-        if (negative)
-            for (size_t i = 0; i < M; ++i) p[i] = ~p[i];
+        if (t) {
+            // e modulo B^t is -d*vh there, n + h being above t
+            lowProduct(c, d, n, vh, h + 1, t);
+            for (size_t i = 0; i < t; ++i) c[i] = ~c[i];
+            add_1(c, c, t, 1);
+        }
+        unwrap(p, M, c, t);
+        negative = (p[pn - 1] & kSign) != 0;
+        if (negative) {
+            for (size_t i = 0; i < pn; ++i) p[i] = ~p[i];
+            add_1(p, p, pn, 1);
+        }
     } else {
         mul(p, d, n, vh, h + 1);
         negative = p[n + h] != 0;
@@ -88,8 +146,8 @@ void invert(Word* v, const Word* d, size_t n) {
 
 // Scratch words one block needs.
 size_t blockScratch(size_t dn, size_t k) {
-    size_t M = wrapLength(dn, k, dn + 2);
-    return 2 * k + 1 + (M ? 2 * M : dn + k);
+    const WrapShape ws = wrapShape(dn, k, dn + 2);
+    return 2 * k + 1 + (ws.M ? 2 * ws.M + ws.t : dn + k);
 }
 
 // One block of k quotient words: np[0..dn+k) by dp (dn words), the top dn
@@ -108,23 +166,33 @@ void reciprocalBlock(Word* qp, Word* np, const Word* dp, size_t dn, const Word* 
         copyBytes(qp, tp + k, k * sizeof(Word));
     }
     if (!remainder) return;
-    size_t M = wrapLength(dn, k, dn + 2);
-    if (M) {
-        // np - q d lies within a few d of zero, so its value modulo B^M - 1
-        // for M > dn + 1 determines it; a set top bit marks a negative one
+    const WrapShape ws = wrapShape(dn, k, dn + 2);
+    if (ws.M) {
+        // np - q d lies within a few d of zero, so its values modulo B^M - 1
+        // and B^t for M + t > dn + 1 determine it
+        const size_t M = ws.M, t = ws.t, xn = M + t;
         Word* x = tp + 2 * k + 1;
-        Word* y = x + M;
-        mul_ntt_wrap(y, dp, dn, qp, k, M);
+        Word* y = x + xn;
+        // folded operands go to x until np's fold goes there, and to the
+        // spent estimate (2k + 1 words)
+        size_t dwn = dn, qwn = k;
+        const Word* dw = wrapOperand(dp, dwn, x, M);
+        const Word* qw = wrapOperand(qp, qwn, tp, M);
+        mul_ntt_wrap(y, dw, dwn, qw, qwn, M);
         wrap_fold(x, np, dn + k, M);
         if (sub_n(x, x, y, M)) sub_1(x, x, M, 1);
-        if (x[M - 1] & kSign) add_1(x, x, M, 1);
-        while (x[M - 1] & kSign) {
-            sub_1(qp, qp, k, 1);
-            add(x, x, M, dp, dn);
+        if (t) {
+            lowProduct(y, dp, dn, qp, k, t);
+            sub_n(y, np, y, t);
         }
-        while (normalizedSize(x + dn, M - dn) != 0 || cmp(x, dp, dn) >= 0) {
+        unwrap(x, M, y, t);
+        while (x[xn - 1] & kSign) {
+            sub_1(qp, qp, k, 1);
+            add(x, x, xn, dp, dn);
+        }
+        while (normalizedSize(x + dn, xn - dn) != 0 || cmp(x, dp, dn) >= 0) {
             add_1(qp, qp, k, 1);
-            sub(x, x, M, dp, dn);
+            sub(x, x, xn, dp, dn);
         }
         copyBytes(np, x, dn * sizeof(Word));
         fillBytes(np + dn, 0, k * sizeof(Word));
@@ -165,40 +233,27 @@ void blocksWithReciprocal(Word* qp, Word* np, size_t qn, const Word* dp, size_t 
 
 Word newtonDivQr(Word* qp, Word* np, size_t nn, const Word* dp, size_t dn, bool remainder = true);
 
-// Quotient of fewer words than the divisor: divide the top words only, then
-// correct with the whole divisor.
+// Quotient of fewer words than the divisor: the top 2 qn words over the top
+// qn divisor words, exactly, then the product of that quotient with the rest
+// of the divisor taken off the remainder (the quotient is then at most two
+// units high, a borrow each). Divide-and-conquer does the same for a short
+// quotient.
 void newtonShortQuotient(Word* qp, Word* np, size_t nn, const Word* dp, size_t dn) {
-    size_t qn = nn - dn;
-    size_t t = qn + 2;
-    // padded top: 2t words, the top t - qn of them zero
-    Workspace w(2 * t + t + (nn + 1));
-    Word* top = w.get();
-    Word* q = top + 2 * t;
-    Word* prod = q + t;
-    fillBytes(top, 0, 2 * t * sizeof(Word));
-    copyBytes(top, np + nn - (qn + t), (qn + t) * sizeof(Word));
-    if (t < kDivNewtonThreshold) divqr_dc(q, top, 2 * t, dp + dn - t, t);
-    else newtonDivQr(q, top, 2 * t, dp + dn - t, t);
-    // q has t words; anything at or above B^qn is an over-estimate
-    if (normalizedSize(q + qn, t - qn) != 0)
-        for (size_t i = 0; i < qn; ++i) q[i] = ~Word(0);
-    copyBytes(qp, q, qn * sizeof(Word));
-    size_t qs = normalizedSize(qp, qn);
-    Word cy = 0;
-    if (qs) {
-        mul(prod, dp, dn, qp, qs);
-        fillBytes(prod + dn + qs, 0, (nn - dn - qs) * sizeof(Word));
-        cy = sub_n(np, np, prod, nn);
+    size_t qn = nn - dn, ln = dn - qn;
+    if (qn < kDivNewtonThreshold) {
+        divqr_dc(qp, np, nn, dp, dn);
+        return;
     }
+    Word qh = newtonDivQr(qp, np + ln, 2 * qn, dp + ln, qn);
+    Workspace w(dn);
+    Word* prod = w.get();
+    if (qn >= ln) mul(prod, qp, qn, dp, ln);
+    else mul(prod, dp, ln, qp, qn);
+    Word cy = sub_n(np, np, prod, dn);
+    if (qh) cy += sub_n(np + qn, np + qn, dp, ln);
     while (cy) {
-        sub_1(qp, qp, qn, 1);
-        Word c = add_n(np, np, dp, dn);
-        if (add_1(np + dn, np + dn, nn - dn, c)) cy = 0;
-    }
-    while (normalizedSize(np + dn, nn - dn) != 0 || cmp(np, dp, dn) >= 0) {
-        add_1(qp, qp, qn, 1);
-        Word b = sub_n(np, np, dp, dn);
-        sub_1(np + dn, np + dn, nn - dn, b);
+        qh -= sub_1(qp, qp, qn, 1);
+        cy -= add_n(np, np, dp, dn);
     }
 }
 

@@ -20,7 +20,7 @@ inline constexpr std::size_t kSqrNttThreshold = 6000;
 // wall time with the second core free, where every length in use gains.
 inline constexpr std::size_t kNttThreadThreshold = 1u << 12;
 inline constexpr std::size_t kDivDcThreshold = 48;          // schoolbook division below
-inline constexpr std::size_t kDivNewtonThreshold = 1500;     // divide-and-conquer below
+inline constexpr std::size_t kDivNewtonThreshold = 2500;     // divide-and-conquer below
 inline constexpr std::size_t kDivWrapWords = 400;          // reciprocal division's wrapped products from here
 inline constexpr std::size_t kRadixDcThreshold = 20;        // quadratic conversion below
 inline constexpr std::size_t kRadixReciprocalWords = 400;   // cached reciprocals of powers from here

@@ -314,9 +314,11 @@ TEST(FastDiv, ReciprocalDivisionOnLongDivisors) {
     // then one of w), and the Newton step's own product once the reciprocal
     // has 2w - 4 words (blocks of 2w - 5 and 2w - 4 at 4w - 11 and 4w - 8)
     const size_t w2 = 2 * w::kDivWrapWords;
+    // (2w - 1 and 4w - 8 also wrap to fewer words than the divisor, and at
+    // 3 dn quotient words to fewer than a block's)
     std::vector<size_t> sizes = {4, 191, 192, 1500, w2 - 1, 2 * w2 - 11, 2 * w2 - 8, w::kNttThreshold + 1};
     for (size_t dn : sizes)
-        for (size_t qn : {size_t(0), size_t(5), dn / 2, dn - 3, dn, dn + 7, 2 * dn + 1})
+        for (size_t qn : {size_t(0), size_t(5), dn / 2, dn - 3, dn, dn + 7, 2 * dn + 1, 3 * dn})
             for (int kind = 0; kind < 4; ++kind) {
                 Vec d = hardDivisor(dn, kind, rng);
                 Vec a = make(dn + qn, kind == 2 ? AllOnes : Random, rng);
@@ -378,11 +380,14 @@ TEST(FastDiv, QuotientEstimateIsWithinAFewUnits) {
 
 TEST(FastDiv, QuotientWordsAllOnes) {
     // a = d * (B^k - 1) + (d - 1): every quotient word is all ones and the
-    // remainder is as large as it gets
+    // remainder is as large as it gets; with k below dn the top k words of a
+    // and d are equal, so a short quotient's first estimate overflows
     std::mt19937_64 rng(8);
-    for (size_t dn : {size_t(2), w::kDivDcThreshold + 3, size_t(400), w::kDivNewtonThreshold + 1}) {
+    const size_t t = w::kDivNewtonThreshold;
+    const std::pair<size_t, size_t> shapes[] = {
+        {2, 5}, {w::kDivDcThreshold + 3, w::kDivDcThreshold + 6}, {400, 403}, {t + 1, t + 4}, {t + 5, t - 1}, {t + 5, t}};
+    for (auto [dn, k] : shapes) {
         Vec d = make(dn, Random, rng);
-        size_t k = dn + 3;
         Vec q(k, ~Word(0));
         Vec a = gmpMul(q, d);
         Vec dm1 = d;
