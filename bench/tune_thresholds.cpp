@@ -212,6 +212,9 @@ int main() {
     line("kDivDcThreshold", divDc, "schoolbook division below");
     line("kDivNewtonThreshold", divNewton, "divide-and-conquer below");
     line("kDivWrapWords", w64::kDivWrapWords, "reciprocal division's wrapped products from here");
+    std::printf("// Root words from which a square root level takes its remainder as a - s^2\n"
+                "// modulo B^M - 1 from an estimated quotient (3%% to 9%% fewer instructions).\n");
+    line("kWrapRootWords", w64::kWrapRootWords, "");
     line("kRadixDcThreshold", w64::kRadixDcThreshold, "quadratic conversion below");
     line("kRadixReciprocalWords", w64::kRadixReciprocalWords, "cached reciprocals of powers from here");
     line("kGcdHalfWords", gcdHalf, "Lehmer's GCD below");

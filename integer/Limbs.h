@@ -61,6 +61,21 @@ inline void moveBytes(void* d, const void* s, size_t n) {
 namespace w64 {
 using Word = std::uint64_t;
 
+// (hi B + lo) / d and its remainder for hi < d. On x86-64 one hardware
+// divide gives both, where unsigned __int128's operators call a general
+// routine, once for each.
+inline Word divWord(Word hi, Word lo, Word d, Word& rem) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    Word q;
+    __asm__("divq %[d]" : "=a"(q), "=d"(rem) : "a"(lo), "d"(hi), [d] "rm"(d) : "cc");
+    return q;
+#else
+    const unsigned __int128 x = (unsigned __int128)hi << 64 | lo;
+    rem = (Word)(x % d);
+    return (Word)(x / d);
+#endif
+}
+
 // Allocator for the kernels' own containers, so that their allocation
 // failures too arrive as kv::SizeError.
 template <class T>

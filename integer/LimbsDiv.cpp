@@ -19,15 +19,8 @@ using u128 = unsigned __int128;
 // division by invariant integers" (2011). Products replace the hardware
 // divide, which takes several times longer here.
 Word reciprocal3by2Compute(Word d1, Word d0) {
-#if defined(__x86_64__) && defined(__GNUC__)
-    // ~d1 < d1 (normalized), so the hardware divide cannot overflow; the
-    // compiler would call a general 128-bit division routine instead
-    Word v, rem;
-    __asm__("divq %[d]" : "=a"(v), "=d"(rem) : "a"(~Word(0)), "d"(~d1), [d] "rm"(d1) : "cc");
-    (void)rem;
-#else
-    Word v = (Word)(((u128)~d1 << 64 | ~Word(0)) / d1);
-#endif
+    Word rem;
+    Word v = divWord(~d1, ~Word(0), d1, rem);  // ~d1 < d1 (normalized): no overflow
     Word p = d1 * v + d0;
     if (p < d0) {
         --v;

@@ -31,13 +31,6 @@ constexpr size_t kApproxRootWords = 8;
 constexpr Word kApproxRootError = 1024;
 constexpr size_t kApproxQuotientWords = 16;
 
-// Root words from which a level with a remainder estimates its quotient too
-// and takes the remainder as a - s^2 modulo B^M - 1, M just above m: that
-// square is about as long a transform as the square of the quotient it
-// replaces, and the division drops its own remainder (measured: 3% to 9%
-// fewer instructions for the whole root from here up, 7% at 62500 words).
-constexpr size_t kWrapRootWords = 1500;
-
 // In place on the normalized d: quotient of np (nn words) by d (dn words).
 Word divqr(Word* qp, Word* np, size_t nn, const Word* dp, size_t dn) {
     if (dn == 1) {
@@ -45,15 +38,7 @@ Word divqr(Word* qp, Word* np, size_t nn, const Word* dp, size_t dn) {
         Word qh = np[nn - 1] >= d;
         if (qh) np[nn - 1] -= d;
         for (size_t i = nn - 1; i-- > 0;) {
-#if defined(__x86_64__) && defined(__GNUC__)
-            // np[i + 1] < d: one hardware divide gives both, where u128's
-            // operators would call a general routine twice
-            __asm__("divq %[d]" : "=a"(qp[i]), "=d"(np[i]) : "a"(np[i]), "d"(np[i + 1]), [d] "rm"(d) : "cc");
-#else
-            u128 x = (u128)np[i + 1] << 64 | np[i];
-            qp[i] = (Word)(x / d);
-            np[i] = (Word)(x % d);
-#endif
+            qp[i] = w64::divWord(np[i + 1], np[i], d, np[i]);  // np[i + 1] < d
             np[i + 1] = 0;
         }
         return qh;
@@ -89,7 +74,7 @@ Word sqrtRemWrapped(Word* s, Word* a, size_t m, Word* tp);
 // returned; a[m..2m) is left undefined. tp: 3 ceil(m/2) words.
 Word sqrtRem(Word* s, Word* a, size_t m, Word* tp) {
     if (m == 1) return sqrtTwoWords(s, a);
-    if (m >= kWrapRootWords) return sqrtRemWrapped(s, a, m, tp);
+    if (m >= w64::kWrapRootWords) return sqrtRemWrapped(s, a, m, tp);
     size_t l = m / 2, h = m - l;
     Word c1 = sqrtRem(s + l, a + 2 * l, h, tp);
     const Word* s1 = s + l;

@@ -22,6 +22,9 @@ inline constexpr std::size_t kNttThreadThreshold = 1u << 12;
 inline constexpr std::size_t kDivDcThreshold = 48;          // schoolbook division below
 inline constexpr std::size_t kDivNewtonThreshold = 2500;     // divide-and-conquer below
 inline constexpr std::size_t kDivWrapWords = 400;          // reciprocal division's wrapped products from here
+// Root words from which a square root level takes its remainder as a - s^2
+// modulo B^M - 1 from an estimated quotient (3% to 9% fewer instructions).
+inline constexpr std::size_t kWrapRootWords = 1500;
 inline constexpr std::size_t kRadixDcThreshold = 20;        // quadratic conversion below
 inline constexpr std::size_t kRadixReciprocalWords = 400;   // cached reciprocals of powers from here
 inline constexpr std::size_t kGcdHalfWords = 150;          // Lehmer's GCD below
