@@ -296,97 +296,82 @@ __attribute__((target("bmi2,adx"))) static Word submulAdx(Word* r, const Word* a
 }
 
 // Rows r[j..] += a * v[j] for j < rows, each row's carry word stored past its
-// end, the outer loop in the same asm so a short row costs no call. The
-// single words (len mod 4) go first, while the flags are free to be cleared,
-// then eight words a pass, entering halfway when the count of fours is odd;
+// end, the outer loop in the same asm so a short row costs no call. Eight
+// words a pass; a row of len words enters the pass at word (-len) mod 8
+// through a table, the pointers set back to match, so no row has a loop of
+// single words. Even words take the high word of the last from r11, odd ones
+// from r9, so no move links the passes and zeroing both clears the flags.
 // NEXT moves the pointers to the next row: one word on for a rectangle, two
 // on and a shorter row for the triangle of a square.
 #define KV_ROWS_LOOP(NEXT)                                                        \
-    Word nb, odd;                                                                  \
+    Word t0, t1;                                                                   \
     __asm__ volatile(                                                              \
         "0:\n\t"                                                                   \
         "mov (%[v]), %%rdx\n\t"                                                    \
-        "mov %[len], %%rcx\n\t"                                                    \
-        "shr $2, %%rcx\n\t"                                                        \
-        "mov %%rcx, %[odd]\n\t"                                                    \
-        "and $1, %[odd]\n\t"                                                       \
-        "add $1, %%rcx\n\t"                                                        \
-        "shr $1, %%rcx\n\t"                                                        \
-        "mov %%rcx, %[nb]\n\t"                                                     \
-        "mov %[len], %%rcx\n\t"                                                    \
-        "and $3, %%rcx\n\t"                                                        \
-        "xor %%r10d, %%r10d\n\t"                                                   \
-        "jrcxz 3f\n\t"                                                             \
-        "2:\n\t"                                                                   \
+        "mov %[len], %[t0]\n\t"                                                    \
+        "neg %[t0]\n\t"                                                            \
+        "and $7, %[t0]\n\t"                                                        \
+        "lea (,%[t0],8), %[t1]\n\t"                                                \
+        "sub %[t1], %[a]\n\t"                                                      \
+        "sub %[t1], %[r]\n\t"                                                      \
+        "lea 7(%[len]), %%rcx\n\t"                                                 \
+        "shr $3, %%rcx\n\t"                                                        \
+        "lea 7f(%%rip), %[t1]\n\t"                                                 \
+        "movslq (%[t1],%[t0],4), %[t0]\n\t"                                        \
+        "add %[t1], %[t0]\n\t"                                                     \
+        "xor %%r9d, %%r9d\n\t"                                                     \
+        "xor %%r11d, %%r11d\n\t"                                                   \
+        "jmp *%[t0]\n\t"                                                           \
+        "10:\n\t"                                                                  \
         "mulx (%[a]), %%r8, %%r9\n\t"                                              \
-        "adcx %%r10, %%r8\n\t"                                                     \
+        "adcx %%r11, %%r8\n\t"                                                     \
         "adox (%[r]), %%r8\n\t"                                                    \
         "mov %%r8, (%[r])\n\t"                                                     \
-        "mov %%r9, %%r10\n\t"                                                      \
-        "lea 8(%[a]), %[a]\n\t"                                                    \
-        "lea 8(%[r]), %[r]\n\t"                                                    \
-        "lea -1(%%rcx), %%rcx\n\t"                                                 \
-        "jrcxz 3f\n\t"                                                             \
-        "jmp 2b\n\t"                                                               \
-        "3:\n\t"                                                                   \
-        "mov %[nb], %%rcx\n\t"                                                     \
-        "jrcxz 9f\n\t"                                                             \
-        "mov %[odd], %%rcx\n\t"                                                    \
-        "jrcxz 8f\n\t"                                                             \
-        "lea -32(%[a]), %[a]\n\t"                                                  \
-        "lea -32(%[r]), %[r]\n\t"                                                  \
-        "mov %[nb], %%rcx\n\t"                                                     \
-        "jmp 6f\n\t"                                                               \
-        "9:\n\t"                                                                   \
-        "jmp 5f\n\t"                                                               \
-        "8:\n\t"                                                                   \
-        "mov %[nb], %%rcx\n\t"                                                     \
-        "1:\n\t"                                                                   \
-        "mulx (%[a]), %%r8, %%r9\n\t"                                              \
-        "adcx %%r10, %%r8\n\t"                                                     \
-        "adox (%[r]), %%r8\n\t"                                                    \
-        "mov %%r8, (%[r])\n\t"                                                     \
+        "11:\n\t"                                                                  \
         "mulx 8(%[a]), %%r10, %%r11\n\t"                                           \
         "adcx %%r9, %%r10\n\t"                                                     \
         "adox 8(%[r]), %%r10\n\t"                                                  \
         "mov %%r10, 8(%[r])\n\t"                                                   \
+        "12:\n\t"                                                                  \
         "mulx 16(%[a]), %%r8, %%r9\n\t"                                            \
         "adcx %%r11, %%r8\n\t"                                                     \
         "adox 16(%[r]), %%r8\n\t"                                                  \
         "mov %%r8, 16(%[r])\n\t"                                                   \
+        "13:\n\t"                                                                  \
         "mulx 24(%[a]), %%r10, %%r11\n\t"                                          \
         "adcx %%r9, %%r10\n\t"                                                     \
         "adox 24(%[r]), %%r10\n\t"                                                 \
         "mov %%r10, 24(%[r])\n\t"                                                  \
-        "mov %%r11, %%r10\n\t"                                                     \
-        "6:\n\t"                                                                   \
+        "14:\n\t"                                                                  \
         "mulx 32(%[a]), %%r8, %%r9\n\t"                                            \
-        "adcx %%r10, %%r8\n\t"                                                     \
+        "adcx %%r11, %%r8\n\t"                                                     \
         "adox 32(%[r]), %%r8\n\t"                                                  \
         "mov %%r8, 32(%[r])\n\t"                                                   \
+        "15:\n\t"                                                                  \
         "mulx 40(%[a]), %%r10, %%r11\n\t"                                          \
         "adcx %%r9, %%r10\n\t"                                                     \
         "adox 40(%[r]), %%r10\n\t"                                                 \
         "mov %%r10, 40(%[r])\n\t"                                                  \
+        "16:\n\t"                                                                  \
         "mulx 48(%[a]), %%r8, %%r9\n\t"                                            \
         "adcx %%r11, %%r8\n\t"                                                     \
         "adox 48(%[r]), %%r8\n\t"                                                  \
         "mov %%r8, 48(%[r])\n\t"                                                   \
+        "17:\n\t"                                                                  \
         "mulx 56(%[a]), %%r10, %%r11\n\t"                                          \
         "adcx %%r9, %%r10\n\t"                                                     \
         "adox 56(%[r]), %%r10\n\t"                                                 \
         "mov %%r10, 56(%[r])\n\t"                                                  \
-        "mov %%r11, %%r10\n\t"                                                     \
         "lea 64(%[a]), %[a]\n\t"                                                   \
         "lea 64(%[r]), %[r]\n\t"                                                   \
         "lea -1(%%rcx), %%rcx\n\t"                                                 \
         "jrcxz 5f\n\t"                                                             \
-        "jmp 1b\n\t"                                                               \
+        "jmp 10b\n\t"                                                              \
         "5:\n\t"                                                                   \
         "mov $0, %%r8d\n\t"                                                        \
-        "adcx %%r8, %%r10\n\t"                                                     \
-        "adox %%r8, %%r10\n\t"                                                     \
-        "mov %%r10, (%[r])\n\t"                                                    \
+        "adcx %%r8, %%r11\n\t"                                                     \
+        "adox %%r8, %%r11\n\t"                                                     \
+        "mov %%r11, (%[r])\n\t"                                                    \
         "mov %[len], %%r8\n\t"                                                     \
         "shl $3, %%r8\n\t"                                                         \
         "sub %%r8, %[a]\n\t"                                                       \
@@ -394,8 +379,13 @@ __attribute__((target("bmi2,adx"))) static Word submulAdx(Word* r, const Word* a
         "lea 8(%[v]), %[v]\n\t"                                                    \
         "dec %[rows]\n\t"                                                          \
         "jnz 0b\n\t"                                                               \
+        "jmp 9f\n\t"                                                               \
+        ".p2align 2\n\t"                                                           \
+        "7:\n\t"                                                                   \
+        ".long 10b-7b, 11b-7b, 12b-7b, 13b-7b, 14b-7b, 15b-7b, 16b-7b, 17b-7b\n\t" \
+        "9:\n\t"                                                                   \
         : [a] "+r"(a), [r] "+r"(r), [len] "+r"(len), [v] "+r"(v), [rows] "+r"(rows), \
-          [nb] "=&r"(nb), [odd] "=&r"(odd)                                         \
+          [t0] "=&r"(t0), [t1] "=&r"(t1)                                           \
         :                                                                          \
         : "rcx", "rdx", "r8", "r9", "r10", "r11", "cc", "memory");
 

@@ -151,6 +151,15 @@ TEST(FastMul, SquareBasecaseEverySmallSize) {
         }
 }
 
+// The plain product's rows enter their unrolled pass at a word chosen by the
+// row's length: every length modulo the unrolling, one row and many.
+TEST(FastMul, BasecaseEveryRowLength) {
+    std::mt19937_64 rng(6);
+    for (size_t an = 1; an <= 40; ++an)
+        for (size_t bn : {size_t(1), size_t(2), (an + 1) / 2, an})
+            for (Pattern p : {Random, AllOnes}) checkMul(w::mul_basecase, an, bn, p, rng);
+}
+
 TEST(FastMul, TransformSizesAndVeryUnbalanced) {
     std::mt19937_64 rng(4);
 #ifdef KV_SANITIZE_BUILD
