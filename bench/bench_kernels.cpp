@@ -1,5 +1,5 @@
-// Integer operations side by side with GMP in one run: the fastest of
-// repeated timings, taken in turn for both sides, the ratio to GMP and
+// Integer operations side by side with GMP in one run: repeated timings
+// taken in turn for both sides, the median ratio to GMP over the rounds and
 // whether it is within the allowed factor.
 // Usage: bench_kernels [--quick] [--cpu] [word]: --quick skips the 10^7-digit rows,
 // --cpu times process CPU time instead of wall time,
@@ -61,19 +61,23 @@ double once(const std::function<void()>& f, int reps) {
     return (now() - t0) / reps;
 }
 
-// The fastest of timings of ours and GMP's taken in turn, so that a change
-// in the machine's load between the two does not tilt the ratio: on a shared
-// machine the least disturbed round of each side is the steadiest figure,
-// and both sides are treated alike.
-std::pair<double, double> fastest(const std::function<void()>& ours, const std::function<void()>& gmp) {
+// Timings of ours and GMP's taken in turn, as pairs: the machine's speed
+// drifts over seconds (other guests on the host), so each round's ratio
+// compares the two sides under the same conditions, and the round with the
+// median ratio is reported, its two times with it.
+std::pair<double, double> medianRound(const std::function<void()>& ours, const std::function<void()>& gmp) {
     int ro = calibrate(ours), rg = calibrate(gmp);
-    std::vector<double> to, tg;
+    std::vector<std::pair<double, double>> rounds;
     auto start = Clock::now();
-    while (to.size() < 3 || (to.size() < 11 && std::chrono::duration<double>(Clock::now() - start).count() < 2.0)) {
-        to.push_back(once(ours, ro));
-        tg.push_back(once(gmp, rg));
+    while (rounds.size() < 3 || (rounds.size() < 31 && std::chrono::duration<double>(Clock::now() - start).count() < 2.0)) {
+        const double o = once(ours, ro);
+        rounds.emplace_back(o, once(gmp, rg));
     }
-    return {*std::min_element(to.begin(), to.end()), *std::min_element(tg.begin(), tg.end())};
+    if (rounds.size() % 2 == 0) rounds.pop_back();
+    auto mid = rounds.begin() + rounds.size() / 2;
+    std::nth_element(rounds.begin(), mid, rounds.end(),
+                     [](const auto& x, const auto& y) { return x.first / x.second < y.first / y.second; });
+    return *mid;
 }
 
 struct Operand {
@@ -212,7 +216,7 @@ void divisionRootAndTextRows(bool quick) {
         Operand a, b, q, r;
         randomDigits(a, 2 * d);
         randomDigits(b, d);
-        auto [ours, gmp] = fastest([&] { kv::DivRem(q.v, r.v, a.v, b.v); }, [&] { mpz_tdiv_qr(q.g, r.g, a.g, b.g); });
+        auto [ours, gmp] = medianRound([&] { kv::DivRem(q.v, r.v, a.v, b.v); }, [&] { mpz_tdiv_qr(q.g, r.g, a.g, b.g); });
         record("divide 2n by n (q and r)", tenTo(d), limit, sameValue(q.v, q.g) && sameValue(r.v, r.g), ours, gmp);
     }
     for (long d : sizes) {
@@ -221,14 +225,14 @@ void divisionRootAndTextRows(bool quick) {
         randomDigits(a, d);
         char* text = nullptr;
         std::vector<char> gtext(d + 2);
-        auto [ours, gmp] = fastest(
+        auto [ours, gmp] = medianRound(
             [&] {
                 std::free(text);
                 text = kv::FormatDecimal(a.v);
             },
             [&] { mpz_get_str(gtext.data(), 10, a.g); });
         record("to decimal text", tenTo(d), limit, std::strcmp(text, gtext.data()) == 0, ours, gmp);
-        auto [in, gin] = fastest([&] { kv::ParseDecimal(back.v, gtext.data()); },
+        auto [in, gin] = medianRound([&] { kv::ParseDecimal(back.v, gtext.data()); },
                                  [&] { mpz_set_str(back.g, gtext.data(), 10); });
         record("from decimal text", tenTo(d), limit, sameValue(back.v, back.g), in, gin);
         std::free(text);
@@ -237,7 +241,7 @@ void divisionRootAndTextRows(bool quick) {
         if (!wanted("integer square root")) break;
         Operand a, s;
         randomDigits(a, d);
-        auto [ours, gmp] = fastest([&] { kv::IntegerSqrt(s.v, a.v); }, [&] { mpz_sqrt(s.g, a.g); });
+        auto [ours, gmp] = medianRound([&] { kv::IntegerSqrt(s.v, a.v); }, [&] { mpz_sqrt(s.g, a.g); });
         record("integer square root", tenTo(d), limit, sameValue(s.v, s.g), ours, gmp);
     }
     for (long x : {100000L, 1000000L}) {
@@ -245,7 +249,7 @@ void divisionRootAndTextRows(bool quick) {
         Operand n, f;
         mpz_set_ui(n.g, x);
         n.syncFromGmp();
-        auto [ours, gmp] = fastest([&] { kv::Factorial(f.v, n.v); }, [&] { mpz_fac_ui(f.g, x); });
+        auto [ours, gmp] = medianRound([&] { kv::Factorial(f.v, n.v); }, [&] { mpz_fac_ui(f.g, x); });
         record(std::string("factorial ") + tenTo(x) + "!", "", limit, sameValue(f.v, f.g), ours, gmp);
     }
 }
@@ -272,10 +276,10 @@ int main(int argc, char** argv) {
         randomDigits(a, d);
         randomDigits(b, d);
         const double limit = d <= 10000 ? 1.2 : 1;
-        auto [ours, gmp] = fastest([&] { kv::Multiply(r.v, a.v, b.v); }, [&] { mpz_mul(r.g, a.g, b.g); });
+        auto [ours, gmp] = medianRound([&] { kv::Multiply(r.v, a.v, b.v); }, [&] { mpz_mul(r.g, a.g, b.g); });
         record("multiply n x n", tenTo(d), limit, sameValue(r.v, r.g), ours, gmp);
         if (d <= 10000) {
-            auto [sq, gsq] = fastest([&] { kv::Multiply(r.v, a.v, a.v); }, [&] { mpz_mul(r.g, a.g, a.g); });
+            auto [sq, gsq] = medianRound([&] { kv::Multiply(r.v, a.v, a.v); }, [&] { mpz_mul(r.g, a.g, a.g); });
             record("square n", tenTo(d), limit, sameValue(r.v, r.g), sq, gsq);
         }
     }
@@ -285,7 +289,7 @@ int main(int argc, char** argv) {
         randomBits(m, 2048, true);
         randomBits(b, 2047, false);
         randomBits(e, 2048, false);
-        auto [ours, gmp] = fastest([&] { kv::PowerModulo(r.v, b.v, e.v, 0, m.v); },
+        auto [ours, gmp] = medianRound([&] { kv::PowerModulo(r.v, b.v, e.v, 0, m.v); },
                                    [&] { mpz_powm(r.g, b.g, e.g, m.g); });
         record("modular power, 2048 bits", "617", 3, sameValue(r.v, r.g), ours, gmp);
     }
