@@ -1,8 +1,8 @@
 // Measures the crossovers of the integer kernels on this machine and prints
 // integer/Thresholds.h with them. Each pair of neighbouring methods is timed
 // on random operands at sizes growing by about 15%, alternating the two
-// methods and keeping the median of three rounds (CPU time: the machine may
-// be shared); the crossover is the first size from which the faster method
+// methods and keeping the median ratio of eleven paired rounds (CPU time: the
+// machine may be shared); the crossover is the first size from which the faster method
 // wins three sizes running. The methods are called one level deep, so each
 // recursion below them still uses the thresholds compiled in, as the library
 // would once the new header is in.
@@ -47,7 +47,7 @@ Words randomWords(std::size_t n) {
     return w;
 }
 
-// Seconds per call over about 20 ms.
+// Seconds per call over about 5 ms.
 double quickTime(const std::function<void()>& f) {
     int reps = 0;
     const double start = bench::cpuNow();
@@ -56,20 +56,21 @@ double quickTime(const std::function<void()>& f) {
         f();
         ++reps;
         now = bench::cpuNow();
-    } while (now - start < 0.02);
+    } while (now - start < 0.005);
     return (now - start) / reps;
 }
 
-// Whether `fast` beats `slow` at size n: medians of three alternating rounds.
+// Whether `fast` beats `slow` at size n: the median ratio of eleven rounds,
+// each timing the two in turn. The host's speed drifts over seconds, so
+// only times taken side by side are compared.
 bool wins(const std::function<void()>& fast, const std::function<void()>& slow) {
-    double a[3], b[3];
-    for (int i = 0; i < 3; ++i) {
-        a[i] = quickTime(fast);
-        b[i] = quickTime(slow);
+    double ratio[11];
+    for (double& x : ratio) {
+        const double f = quickTime(fast);
+        x = f / quickTime(slow);
     }
-    std::sort(a, a + 3);
-    std::sort(b, b + 3);
-    return a[1] < b[1];
+    std::nth_element(ratio, ratio + 5, ratio + 11);
+    return ratio[5] < 1;
 }
 
 // The first size in [lo, hi] from which `beats(n)` holds three sizes running;
