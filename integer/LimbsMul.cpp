@@ -301,27 +301,8 @@ __attribute__((target("bmi2,adx"))) static Word submulAdx(Word* r, const Word* a
 // through a table, the pointers set back to match, so no row has a loop of
 // single words. Even words take the high word of the last from r11, odd ones
 // from r9, so no move links the passes and zeroing both clears the flags.
-// NEXT moves the pointers to the next row: one word on for a rectangle, two
-// on and a shorter row for the triangle of a square.
-#define KV_ROWS_LOOP(NEXT)                                                        \
-    Word t0, t1;                                                                   \
-    __asm__ volatile(                                                              \
-        "0:\n\t"                                                                   \
-        "mov (%[v]), %%rdx\n\t"                                                    \
-        "mov %[len], %[t0]\n\t"                                                    \
-        "neg %[t0]\n\t"                                                            \
-        "and $7, %[t0]\n\t"                                                        \
-        "lea (,%[t0],8), %[t1]\n\t"                                                \
-        "sub %[t1], %[a]\n\t"                                                      \
-        "sub %[t1], %[r]\n\t"                                                      \
-        "lea 7(%[len]), %%rcx\n\t"                                                 \
-        "shr $3, %%rcx\n\t"                                                        \
-        "lea 7f(%%rip), %[t1]\n\t"                                                 \
-        "movslq (%[t1],%[t0],4), %[t0]\n\t"                                        \
-        "add %[t1], %[t0]\n\t"                                                     \
-        "xor %%r9d, %%r9d\n\t"                                                     \
-        "xor %%r11d, %%r11d\n\t"                                                   \
-        "jmp *%[t0]\n\t"                                                           \
+// Both loops below share the pass (labels 10-17, 5) and the table (7).
+#define KV_ROWS_PASS                                                               \
         "10:\n\t"                                                                  \
         "mulx (%[a]), %%r8, %%r9\n\t"                                              \
         "adcx %%r11, %%r8\n\t"                                                     \
@@ -371,39 +352,91 @@ __attribute__((target("bmi2,adx"))) static Word submulAdx(Word* r, const Word* a
         "mov $0, %%r8d\n\t"                                                        \
         "adcx %%r8, %%r11\n\t"                                                     \
         "adox %%r8, %%r11\n\t"                                                     \
-        "mov %%r11, (%[r])\n\t"                                                    \
-        "mov %[len], %%r8\n\t"                                                     \
-        "shl $3, %%r8\n\t"                                                         \
-        "sub %%r8, %[a]\n\t"                                                       \
-        "sub %%r8, %[r]\n\t" NEXT                                                  \
-        "lea 8(%[v]), %[v]\n\t"                                                    \
-        "dec %[rows]\n\t"                                                          \
-        "jnz 0b\n\t"                                                               \
-        "jmp 9f\n\t"                                                               \
+        "mov %%r11, (%[r])\n\t"                                                    
+#define KV_ROWS_TABLE                                                              \
         ".p2align 2\n\t"                                                           \
         "7:\n\t"                                                                   \
-        ".long 10b-7b, 11b-7b, 12b-7b, 13b-7b, 14b-7b, 15b-7b, 16b-7b, 17b-7b\n\t" \
-        "9:\n\t"                                                                   \
-        : [a] "+r"(a), [r] "+r"(r), [len] "+r"(len), [v] "+r"(v), [rows] "+r"(rows), \
-          [t0] "=&r"(t0), [t1] "=&r"(t1)                                           \
-        :                                                                          \
-        : "rcx", "rdx", "r8", "r9", "r10", "r11", "cc", "memory");
+        ".long 10b-7b, 11b-7b, 12b-7b, 13b-7b, 14b-7b, 15b-7b, 16b-7b, 17b-7b\n\t" 
 
-// rows >= 1, len >= 1.
+// The rectangle's rows all have len words: entry, set-back and the way back
+// to the next row are worked out once.
 __attribute__((target("bmi2,adx"))) static void addmulRowsAdx(Word* r, const Word* a, size_t len, const Word* v,
                                                               size_t rows) {
-    KV_ROWS_LOOP("lea 8(%[r]), %[r]\n\t")
+    Word target = (0 - len) & 7, back;  // the word the first pass enters at
+    const size_t blocks = (len + 7) / 8;
+    __asm__ volatile(
+        "lea (,%[t],8), %%r8\n\t"
+        "sub %%r8, %[a]\n\t"
+        "sub %%r8, %[r]\n\t"
+        "lea 7f(%%rip), %%r8\n\t"
+        "movslq (%%r8,%[t],4), %[t]\n\t"
+        "add %%r8, %[t]\n\t"
+        "mov %[n], %[b]\n\t"
+        "shl $6, %[b]\n\t"
+        "lea -8(%[b]), %[b]\n\t"
+        "0:\n\t"
+        "mov (%[v]), %%rdx\n\t"
+        "mov %[n], %%rcx\n\t"
+        "xor %%r9d, %%r9d\n\t"
+        "xor %%r11d, %%r11d\n\t"
+        "jmp *%[t]\n\t"
+        KV_ROWS_PASS
+        "sub %[b], %[r]\n\t"
+        "lea 8(%[b]), %%r8\n\t"
+        "sub %%r8, %[a]\n\t"
+        "lea 8(%[v]), %[v]\n\t"
+        "dec %[rows]\n\t"
+        "jnz 0b\n\t"
+        "jmp 9f\n\t"
+        KV_ROWS_TABLE
+        "9:\n\t"
+        : [a] "+r"(a), [r] "+r"(r), [v] "+r"(v), [rows] "+r"(rows), [t] "+r"(target), [b] "=&r"(back)
+        : [n] "r"(blocks)
+        : "rcx", "rdx", "r8", "r9", "r10", "r11", "cc", "memory");
 }
 
 // Row j adds a[j..j+len) * v[j] at r + 2j with len shrinking by one a row;
 // rows <= len.
 __attribute__((target("bmi2,adx"))) static void addmulTriangleAdx(Word* r, const Word* a, size_t len, const Word* v,
                                                                   size_t rows) {
-    KV_ROWS_LOOP("lea 16(%[r]), %[r]\n\t"
-                 "lea 8(%[a]), %[a]\n\t"
-                 "dec %[len]\n\t")
+    Word t0, t1;
+    __asm__ volatile(
+        "0:\n\t"
+        "mov (%[v]), %%rdx\n\t"
+        "mov %[len], %[t0]\n\t"
+        "neg %[t0]\n\t"
+        "and $7, %[t0]\n\t"
+        "lea (,%[t0],8), %[t1]\n\t"
+        "sub %[t1], %[a]\n\t"
+        "sub %[t1], %[r]\n\t"
+        "lea 7(%[len]), %%rcx\n\t"
+        "shr $3, %%rcx\n\t"
+        "lea 7f(%%rip), %[t1]\n\t"
+        "movslq (%[t1],%[t0],4), %[t0]\n\t"
+        "add %[t1], %[t0]\n\t"
+        "xor %%r9d, %%r9d\n\t"
+        "xor %%r11d, %%r11d\n\t"
+        "jmp *%[t0]\n\t"
+        KV_ROWS_PASS
+        "mov %[len], %%r8\n\t"
+        "shl $3, %%r8\n\t"
+        "sub %%r8, %[a]\n\t"
+        "sub %%r8, %[r]\n\t"
+        "lea 16(%[r]), %[r]\n\t"
+        "lea 8(%[a]), %[a]\n\t"
+        "dec %[len]\n\t"
+        "lea 8(%[v]), %[v]\n\t"
+        "dec %[rows]\n\t"
+        "jnz 0b\n\t"
+        "jmp 9f\n\t"
+        KV_ROWS_TABLE
+        "9:\n\t"
+        : [a] "+r"(a), [r] "+r"(r), [len] "+r"(len), [v] "+r"(v), [rows] "+r"(rows), [t0] "=&r"(t0), [t1] "=&r"(t1)
+        :
+        : "rcx", "rdx", "r8", "r9", "r10", "r11", "cc", "memory");
 }
-#undef KV_ROWS_LOOP
+#undef KV_ROWS_PASS
+#undef KV_ROWS_TABLE
 #undef KV_ROW_LOOP
 #undef KV_ROW_PLAIN
 #undef KV_ROW_ADOX
