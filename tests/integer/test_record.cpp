@@ -1,5 +1,10 @@
 // The BigInteger record: memory discipline, setting, comparison, addition,
 // single-limb division and decimal text, checked against GMP.
+// GCC 12 with the sanitizers reports std::regex's own std::function members
+// as maybe uninitialized.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <gtest/gtest.h>
 
 #include <cmath>
