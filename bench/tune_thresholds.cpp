@@ -9,7 +9,7 @@
 //
 // The square's own basecase against the plain product, the second-thread
 // transform length, the length from which reciprocal division wraps its
-// products and the record-level crossovers are not measured and are
+// products and the factorial's crossover are not measured and are
 // printed as compiled. The
 // divide-and-conquer division consults the compiled threshold inside its own
 // recursion, so below it the two division methods time the same and that
@@ -188,8 +188,8 @@ int main() {
     std::printf(
         "// Crossover sizes of the fast integer kernels, in 64-bit words, as measured\n"
         "// by bench/tune_thresholds on the machine that built this header (process CPU\n"
-        "// time, medians of alternating rounds). The square's basecase, the\n"
-        "// second-thread length and the record-level crossovers are set by hand.\n"
+        "// time, median ratios of paired rounds). The square's basecase, the\n"
+        "// second-thread length and the factorial's crossover are set by hand.\n"
         "#pragma once\n"
         "#include <cstddef>\n"
         "#include <cstdint>\n\n"
@@ -220,11 +220,10 @@ int main() {
     line("kRadixReciprocalWords", w64::kRadixReciprocalWords, "cached reciprocals of powers from here");
     line("kGcdHalfWords", gcdHalf, "Lehmer's GCD below");
     line("kHalfGcdBaseWords", gcdBase, "Lehmer's batches inside the half-GCD below");
-    std::printf(
-        "\n// Record-level crossovers, in 32-bit limbs: below them the straightforward\n"
-        "// loops of the record layer are as fast.\n"
-        "inline constexpr std::uint32_t kFactorialArgument = %u;\n\n"
-        "} // namespace kv::limbs::w64\n",
-        static_cast<unsigned>(w64::kFactorialArgument));
+    std::printf("// Factorial arguments below which the odd part is one running product rather\n"
+                "// than the prime swing.\n"
+                "inline constexpr std::uint32_t kOddFactorialProduct = %u;\n\n"
+                "} // namespace kv::limbs::w64\n",
+                static_cast<unsigned>(w64::kOddFactorialProduct));
     return 0;
 }

@@ -110,31 +110,6 @@ Vec nthRootVec(const Vec& a, unsigned k) {
     }
 }
 
-// Product of lo, lo+1, ..., hi-1 (all below 2^32) with the factors of two
-// left out; the tree keeps the operands of each product balanced.
-Vec oddProduct(std::uint64_t lo, std::uint64_t hi) {
-    if (hi - lo <= 32) {
-        Vec r = {1};
-        Word pending = 1;
-        for (std::uint64_t i = lo; i < hi; ++i) {
-            Word f = i >> __builtin_ctzll(i);
-            if ((u128)pending * f >> 64) {
-                Word c = w64::mul_1(r.data(), r.data(), r.size(), pending);
-                if (c) r.push_back(c);
-                pending = f;
-            } else {
-                pending *= f;
-            }
-        }
-        Word c = w64::mul_1(r.data(), r.data(), r.size(), pending);
-        if (c) r.push_back(c);
-        return r;
-    }
-    std::uint64_t mid = lo + (hi - lo) / 2;
-    Vec a = oddProduct(lo, mid), b = oddProduct(mid, hi);
-    return mulVec(a, b);
-}
-
 // Product of word-sized factors: packed into words, then a balanced tree.
 Vec productOf(const List<Word>& f) {
     List<Word> packed;
@@ -212,10 +187,35 @@ Vec oddSwing(std::uint32_t n, const List<std::uint32_t>& primes) {
 // together: oddfact(n) = oddfact(n / 2^k)^(2^k) times the product of
 // swing(n / 2^i)^(2^i) for i < k, about k n bits, which takes one long
 // product where k levels would take one each.
+// Odd part of n! for small n: the odd parts of 3..n packed into words and
+// taken into one running product in place. There the prime swing's sieve,
+// divisions and temporaries cost more than the products they save.
+Vec oddFactorialByProduct(std::uint32_t n) {
+    // log2(n!) < n log2(n + 1)
+    Vec r(size_t(n) * (64 - __builtin_clzll(std::uint64_t(n) + 1)) / 64 + 2);
+    r[0] = 1;
+    size_t len = 1;
+    Word pending = 1;
+    for (std::uint32_t i = 3; i <= n; ++i) {
+        const Word f = i >> __builtin_ctz(i);
+        if ((u128)pending * f >> 64) {
+            const Word c = w64::mul_1(r.data(), r.data(), len, pending);
+            if (c) r[len++] = c;
+            pending = f;
+        } else {
+            pending *= f;
+        }
+    }
+    const Word c = w64::mul_1(r.data(), r.data(), len, pending);
+    if (c) r[len++] = c;
+    r.resize(len);
+    return r;
+}
+
 Vec oddFactorial(std::uint32_t n, const List<std::uint32_t>& primes) {
-    if (n < 64) return n < 2 ? Vec{1} : oddProduct(2, n + 1);
+    if (n < w64::kOddFactorialProduct) return oddFactorialByProduct(n);
     unsigned k = 1;
-    while (k < 4 && (n >> (k + 1)) >= 64) ++k;
+    while (k < 4 && (n >> (k + 1)) >= w64::kOddFactorialProduct / 2) ++k;
     Vec swings = oddSwing(n >> (k - 1), primes);
     for (unsigned i = k - 1; i-- > 0;) swings = mulVec(mulVec(swings, swings), oddSwing(n >> i, primes));
     Vec x = oddFactorial(n >> k, primes);
@@ -354,7 +354,7 @@ size_t factorialSizeBound(std::uint32_t x) {
 
 size_t factorial(Limb* r, std::uint32_t x) {
     const std::uint64_t twos = x - std::uint64_t(__builtin_popcount(x));  // factors of two in x!
-    Vec odd = oddFactorial(x, oddPrimesUpTo(x));
+    Vec odd = x < w64::kOddFactorialProduct ? oddFactorialByProduct(x) : oddFactorial(x, oddPrimesUpTo(x));
     size_t wshift = twos / 64, bshift = twos % 64;
     Vec out(odd.size() + wshift + 1, 0);
     if (bshift) out.back() = w64::lshift(out.data() + wshift, odd.data(), odd.size(), unsigned(bshift));

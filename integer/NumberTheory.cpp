@@ -486,36 +486,21 @@ void IntegerNthRoot(BigInteger& dest, const BigInteger& x, std::int32_t n) {
 }
 
 void Factorial(BigInteger& dest, const BigInteger& x) {
-    static ScratchInteger p, acc, group;
     if (x.size < 0) return;
     // x! has log2(x!) = lgamma(x + 1) / ln 2 bits: refuse a result the record
     // cannot hold before spending any time on it.
     if (x.size > 1) throw SizeError();
-    if (x.size == 1) CheckedLimbCount(static_cast<std::size_t>(std::lgamma(x.limbs[0] + 1.0) / std::log(2.0) / 32) + 2);
-    if (x.size == 1 && x.limbs[0] >= limbs::w64::kFactorialArgument) {
-        static ScratchArray<Limb> out;
-        Limb* r = out.get(limbs::factorialSizeBound(x.limbs[0]));
-        AssignLimbs(dest, r, limbs::factorial(r, x.limbs[0]), false);
+    const std::uint32_t n = x.size ? x.limbs[0] : 0;
+    if (n <= 20) {  // 20! < 2^64
+        std::uint64_t f = 1;
+        for (std::uint32_t k = 2; k <= n; ++k) f *= k;
+        SetFromUInt64(dest, f);
         return;
     }
-    setOne(acc);
-    if (x.size <= 1) {
-        // Factors are gathered into one limb before each multiplication.
-        std::uint64_t k = x.size ? x.limbs[0] : 0;
-        while (k > 1) {
-            std::uint64_t g = 1;
-            while (k > 1 && g * k <= 0xFFFFFFFFu) g *= k--;
-            SetFromUInt64(group, g);
-            Multiply(acc, acc, group);
-        }
-    } else {
-        CopyIntegerReserve(p, x);
-        while (!isZero(p)) {
-            Multiply(acc, acc, p);
-            addSmall(p, p, -1);
-        }
-    }
-    CopyInteger(dest, acc);
+    CheckedLimbCount(static_cast<std::size_t>(std::lgamma(n + 1.0) / std::log(2.0) / 32) + 2);
+    static ScratchArray<Limb> out;
+    Limb* r = out.get(limbs::factorialSizeBound(n));
+    AssignLimbs(dest, r, limbs::factorial(r, n), false);
 }
 
 std::int64_t FloorLog2(const BigInteger& x) { return bitLength(x) - 1; }

@@ -29,9 +29,8 @@ inline constexpr std::size_t kRadixDcThreshold = 20;        // quadratic convers
 inline constexpr std::size_t kRadixReciprocalWords = 400;   // cached reciprocals of powers from here
 inline constexpr std::size_t kGcdHalfWords = 150;          // Lehmer's GCD below
 inline constexpr std::size_t kHalfGcdBaseWords = 40;       // Lehmer's batches inside the half-GCD below
-
-// Record-level crossovers, in 32-bit limbs: below them the straightforward
-// loops of the record layer are as fast.
-inline constexpr std::uint32_t kFactorialArgument = 300;
+// Factorial arguments below which the odd part is one running product rather
+// than the prime swing.
+inline constexpr std::uint32_t kOddFactorialProduct = 1024;
 
 } // namespace kv::limbs::w64

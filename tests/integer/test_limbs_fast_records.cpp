@@ -129,9 +129,11 @@ TEST(FastRecords, IntegerSqrtMatchesNewtonAndGmp) {
     gmp_randclear(rs);
 }
 
+// Both sides of one word, of the running product's reach and of the first
+// argument whose swing recursion goes two levels down.
 TEST(FastRecords, FactorialMatchesTheRunningProduct) {
-    const std::uint32_t t = kv::limbs::w64::kFactorialArgument;
-    for (std::uint32_t x : {t - 1, t, t + 1, 4099u}) {
+    const std::uint32_t t = kv::limbs::w64::kOddFactorialProduct;
+    for (std::uint32_t x : {20u, 21u, t - 1, t, t + 1, 2 * t - 1, 2 * t, 4099u}) {
         Mpz running, gmp;
         mpz_set_ui(running, 1);
         for (std::uint32_t p = x; p > 1; --p) mpz_mul_ui(running, running, p);
