@@ -9,7 +9,7 @@
 //
 // The square's own basecase against the plain product, the second-thread
 // transform length, the length from which reciprocal division wraps its
-// products and the factorial's crossover are not measured and are
+// products, the quotient-alone crossover and the factorial's are not measured and are
 // printed as compiled. The
 // divide-and-conquer division consults the compiled threshold inside its own
 // recursion, so below it the two division methods time the same and that
@@ -212,6 +212,7 @@ int main() {
                 std::countr_zero(w64::kNttThreadThreshold));
     line("kDivDcThreshold", divDc, "schoolbook division below");
     line("kDivNewtonThreshold", divNewton, "divide-and-conquer below");
+    line("kDivQCutWords", w64::kDivQCutWords, "quotient alone from cut operands from here");
     line("kDivWrapWords", w64::kDivWrapWords, "reciprocal division's wrapped products from here");
     std::printf("// Root words from which a square root level takes its remainder as a - s^2\n"
                 "// modulo B^M - 1 from an estimated quotient (3%% to 9%% fewer instructions).\n");

@@ -819,7 +819,7 @@ bool FloatDiv(BigFloat& result, const BigFloat& x, const BigFloat& y) {
                            static_cast<std::int64_t>(yn) + 1;
     const std::size_t shift = k > 0 ? static_cast<std::size_t>(k) : 0;
     const std::size_t an = xn + shift;
-    static ScratchInteger dividend, quot, rem;
+    static ScratchInteger dividend, quot;
     Limb local[kStackLimbs];
     Limb* q = an <= kStackLimbs ? local : Room(quot, an);
     std::size_t qn;
@@ -847,7 +847,7 @@ bool FloatDiv(BigFloat& result, const BigFloat& x, const BigFloat& y) {
         Limb* a = Room(dividend, an);
         std::memset(a, 0, shift * sizeof(Limb));
         std::memcpy(a + shift, x.mantissa.limbs, xn * sizeof(Limb));
-        limbs::divrem(q, Room(rem, yn), a, an, y.mantissa.limbs, yn);
+        limbs::div_q(q, a, an, y.mantissa.limbs, yn);
         qn = an - yn + 1;
     }
     while (qn && q[qn - 1] == 0) --qn;

@@ -43,6 +43,7 @@ void divrem_basecase(Limb* q, Limb* r, const Limb* a, size_t an, const Limb* d, 
 void mul(Limb* r, const Limb* a, size_t an, const Limb* b, size_t bn);  // an >= bn >= 1, r: an+bn limbs
 void sqr(Limb* r, const Limb* a, size_t n);                                // r: 2n limbs
 void divrem(Limb* q, Limb* r, const Limb* a, size_t an, const Limb* d, size_t dn);  // as divrem_basecase, dn >= 1
+void div_q(Limb* q, const Limb* a, size_t an, const Limb* d, size_t dn);             // divrem's q alone
 
 // memcpy, memset and memmove that accept an empty (possibly null) range.
 inline void copyBytes(void* d, const void* s, size_t n) {
@@ -147,6 +148,8 @@ void divrem(Word* q, Word* r, const Word* a, size_t an, const Word* d, size_t dn
 void divrem_schoolbook(Word* q, Word* r, const Word* a, size_t an, const Word* d, size_t dn);
 void divrem_dc(Word* q, Word* r, const Word* a, size_t an, const Word* d, size_t dn);
 void divrem_newton(Word* q, Word* r, const Word* a, size_t an, const Word* d, size_t dn);
+// The quotient alone, as divrem's q (LimbsDivQ.cpp).
+void div_q(Word* q, const Word* a, size_t an, const Word* d, size_t dn);
 // In place on a normalized divisor (top bit set, dn >= 2, nn >= dn): the low
 // nn-dn quotient words go to qp, the remainder replaces np[0..dn); returns the
 // top quotient word. dc is schoolbook below kDivDcThreshold.

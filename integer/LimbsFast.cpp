@@ -91,4 +91,20 @@ void divrem(Limb* q, Limb* r, const Limb* a, size_t an, const Limb* d, size_t dn
     copyBytes(r, wr, dn * sizeof(Limb));
 }
 
+void div_q(Limb* q, const Limb* a, size_t an, const Limb* d, size_t dn) {
+    if (dn == 1) {
+        divrem_1(q, a, an, d[0]);
+        return;
+    }
+    size_t aw = words(an), dw = words(dn), qw = aw - dw + 1;
+    WordBuf buf(aw + dw + qw);
+    Word* wa = buf.p;
+    Word* wd = wa + aw;
+    Word* wq = wd + dw;
+    load(wa, a, an);
+    load(wd, d, dn);
+    w64::div_q(wq, wa, aw, wd, dw);
+    copyBytes(q, wq, (an - dn + 1) * sizeof(Limb));
+}
+
 } // namespace kv::limbs

@@ -172,8 +172,11 @@ bool Divide(BigInteger& dest, const BigInteger& a, const BigInteger& b) {
         return true;
     }
     const bool negative = (a.size < 0) != (b.size < 0);
-    const Quotient d = DivideMagnitudes(a, an, b, bn);
-    AssignLimbs(dest, d.q, d.qn, negative);
+    static ScratchArray<Limb> qs;
+    const std::size_t qn = an - bn + 1;
+    Limb* q = qs.get(qn);
+    limbs::div_q(q, a.limbs, an, b.limbs, bn);
+    AssignLimbs(dest, q, qn, negative);
     return true;
 }
 

@@ -21,6 +21,7 @@ inline constexpr std::size_t kSqrNttThreshold = 6000;
 inline constexpr std::size_t kNttThreadThreshold = 1u << 12;
 inline constexpr std::size_t kDivDcThreshold = 48;          // schoolbook division below
 inline constexpr std::size_t kDivNewtonThreshold = 2500;     // divide-and-conquer below
+inline constexpr std::size_t kDivQCutWords = 32;          // quotient alone from cut operands from here
 inline constexpr std::size_t kDivWrapWords = 400;          // reciprocal division's wrapped products from here
 // Root words from which a square root level takes its remainder as a - s^2
 // modulo B^M - 1 from an estimated quotient (3% to 9% fewer instructions).

@@ -406,6 +406,38 @@ TEST(FastDiv, QuotientWordsAllOnes) {
     }
 }
 
+// The quotient alone, against GMP's: every shape around the size where the
+// operands start being cut and a few levels of cuts deep, hard divisors, and
+// quotients whose word below the point is 0 or B - 1 (exact multiples, which
+// a product confirms, and remainders of d - 1).
+TEST(FastDiv, QuotientAloneMatchesGmp) {
+    std::mt19937_64 rng(10);
+    const size_t c = w::kDivQCutWords;
+    for (size_t dn : {size_t(2), c - 1, c, c + 1, size_t(52), size_t(130), size_t(300)})
+        for (size_t qn : {size_t(1), size_t(4), dn / 2, dn - 1, dn, dn + 1, 2 * dn + 3})
+            for (int kind = 0; kind < 6; ++kind) {
+                Vec d = hardDivisor(dn, kind % 4, rng);
+                Vec a;
+                if (kind < 4) {
+                    a = make(dn + qn - 1, kind == 2 ? AllOnes : Random, rng);
+                } else {  // d q + r for r = 0 or d - 1
+                    Vec q = make(qn, Random, rng);
+                    a = gmpMul(q, d);
+                    if (kind == 5) {
+                        Vec dm1 = d;
+                        mpn_sub_1(dm1.data(), dm1.data(), dn, 1);
+                        mpn_add(a.data(), a.data(), a.size(), dm1.data(), dn);
+                    }
+                    while (a.size() > dn && a.back() == 0) a.pop_back();
+                }
+                if (a.size() < dn) continue;
+                Vec q(a.size() - dn + 1), eq(q.size()), er(dn);
+                w::div_q(q.data(), a.data(), a.size(), d.data(), dn);
+                mpn_tdiv_qr(eq.data(), er.data(), 0, a.data(), a.size(), d.data(), dn);
+                ASSERT_EQ(q, eq) << "an=" << a.size() << " dn=" << dn << " kind=" << kind;
+            }
+}
+
 TEST(FastDiv, LimbEntryPointMatchesGmp) {
     std::mt19937 rng(9);
     for (size_t dn : {1, 2, 3, 4, 97, 98, 3001})
