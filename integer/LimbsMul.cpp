@@ -301,7 +301,8 @@ __attribute__((target("bmi2,adx"))) static Word submulAdx(Word* r, const Word* a
 // through a table, the pointers set back to match, so no row has a loop of
 // single words. Even words take the high word of the last from r11, odd ones
 // from r9, so no move links the passes and zeroing both clears the flags.
-// Both loops below share the pass (labels 10-17, 5) and the table (7).
+// Both loops below share the pass (labels 10-17, 5) and the step to the next
+// row with the table (7) after it.
 #define KV_ROWS_PASS                                                               \
         "10:\n\t"                                                                  \
         "mulx (%[a]), %%r8, %%r9\n\t"                                              \
@@ -353,10 +354,15 @@ __attribute__((target("bmi2,adx"))) static Word submulAdx(Word* r, const Word* a
         "adcx %%r8, %%r11\n\t"                                                     \
         "adox %%r8, %%r11\n\t"                                                     \
         "mov %%r11, (%[r])\n\t"                                                    
-#define KV_ROWS_TABLE                                                              \
+#define KV_ROWS_END                                                                \
+        "lea 8(%[v]), %[v]\n\t"                                                    \
+        "dec %[rows]\n\t"                                                          \
+        "jnz 0b\n\t"                                                               \
+        "jmp 9f\n\t"                                                               \
         ".p2align 2\n\t"                                                           \
         "7:\n\t"                                                                   \
-        ".long 10b-7b, 11b-7b, 12b-7b, 13b-7b, 14b-7b, 15b-7b, 16b-7b, 17b-7b\n\t" 
+        ".long 10b-7b, 11b-7b, 12b-7b, 13b-7b, 14b-7b, 15b-7b, 16b-7b, 17b-7b\n\t" \
+        "9:\n\t"
 
 // The rectangle's rows all have len words: entry, set-back and the way back
 // to the next row are worked out once.
@@ -384,12 +390,7 @@ __attribute__((target("bmi2,adx"))) static void addmulRowsAdx(Word* r, const Wor
         "sub %[b], %[r]\n\t"
         "lea 8(%[b]), %%r8\n\t"
         "sub %%r8, %[a]\n\t"
-        "lea 8(%[v]), %[v]\n\t"
-        "dec %[rows]\n\t"
-        "jnz 0b\n\t"
-        "jmp 9f\n\t"
-        KV_ROWS_TABLE
-        "9:\n\t"
+        KV_ROWS_END
         : [a] "+r"(a), [r] "+r"(r), [v] "+r"(v), [rows] "+r"(rows), [t] "+r"(target), [b] "=&r"(back)
         : [n] "r"(blocks)
         : "rcx", "rdx", "r8", "r9", "r10", "r11", "cc", "memory");
@@ -425,18 +426,13 @@ __attribute__((target("bmi2,adx"))) static void addmulTriangleAdx(Word* r, const
         "lea 16(%[r]), %[r]\n\t"
         "lea 8(%[a]), %[a]\n\t"
         "dec %[len]\n\t"
-        "lea 8(%[v]), %[v]\n\t"
-        "dec %[rows]\n\t"
-        "jnz 0b\n\t"
-        "jmp 9f\n\t"
-        KV_ROWS_TABLE
-        "9:\n\t"
+        KV_ROWS_END
         : [a] "+r"(a), [r] "+r"(r), [len] "+r"(len), [v] "+r"(v), [rows] "+r"(rows), [t0] "=&r"(t0), [t1] "=&r"(t1)
         :
         : "rcx", "rdx", "r8", "r9", "r10", "r11", "cc", "memory");
 }
 #undef KV_ROWS_PASS
-#undef KV_ROWS_TABLE
+#undef KV_ROWS_END
 #undef KV_ROW_LOOP
 #undef KV_ROW_PLAIN
 #undef KV_ROW_ADOX
