@@ -18,9 +18,7 @@ void divByRemainder(Word* q, const Word* a, size_t an, const Word* d, size_t dn)
     divrem(q, w.get(), a, an, d, dn);
 }
 
-Word divExact(Word* qp, Word* np, size_t nn, const Word* dp, size_t dn) {
-    return dn >= kDivNewtonThreshold ? divqr_newton(qp, np, nn, dp, dn) : divqr_dc(qp, np, nn, dp, dn);
-}
+Word divExact(Word* qp, Word* np, size_t nn, const Word* dp, size_t dn) { return divqr_dc(qp, np, nn, dp, dn); }
 
 // In place, as divqr_dc, but the quotient within `err` units (err grows by
 // one per cut) and np destroyed.
@@ -59,7 +57,8 @@ bool confirmed(const Word* q, size_t qn, const Word* a, size_t an, const Word* d
 
 void div_q(Word* q, const Word* a, size_t an, const Word* d, size_t dn) {
     const size_t qn = an - dn + 1;
-    if (dn < kDivQCutWords || qn < 4) {
+    // From the reciprocal's sizes each cut divisor would need a reciprocal of its own.
+    if (dn < kDivQCutWords || dn >= kDivNewtonThreshold || qn < 4) {
         divByRemainder(q, a, an, d, dn);
         return;
     }
