@@ -18,16 +18,14 @@ void divByRemainder(Word* q, const Word* a, size_t an, const Word* d, size_t dn)
     divrem(q, w.get(), a, an, d, dn);
 }
 
-Word divExact(Word* qp, Word* np, size_t nn, const Word* dp, size_t dn) { return divqr_dc(qp, np, nn, dp, dn); }
-
 // In place, as divqr_dc, but the quotient within `err` units (err grows by
 // one per cut) and np destroyed.
 Word divAppr(Word* qp, Word* np, size_t nn, const Word* dp, size_t dn, unsigned& err) {
     const size_t k = nn - dn + 1;  // quotient words with the top one
     const size_t h = k / 2, t = h + 3;
-    if (dn < kDivQCutWords || t >= dn || h < 2) return divExact(qp, np, nn, dp, dn);
+    if (dn < kDivQCutWords || t >= dn || h < 2) return divqr_dc(qp, np, nn, dp, dn);
     // high part: np[h..nn) by dp, its remainder left in np[h..h+dn)
-    Word top = divExact(qp + h, np + h, nn - h, dp, dn);
+    Word top = divqr_dc(qp + h, np + h, nn - h, dp, dn);
     // low part: that remainder and np[0..h), both operands cut by s words
     const size_t s = dn - t;
     const Word carry = divAppr(qp, np + s, h + t, dp + s, t, err);

@@ -73,38 +73,31 @@ void sqr(Limb* r, const Limb* a, size_t n) {
     copyBytes(r, wr, 2 * n * sizeof(Limb));
 }
 
-void divrem(Limb* q, Limb* r, const Limb* a, size_t an, const Limb* d, size_t dn) {
+namespace {
+// Quotient, and the remainder when r is given, through the word kernels.
+void divideLimbs(Limb* q, Limb* r, const Limb* a, size_t an, const Limb* d, size_t dn) {
     if (dn == 1) {
-        r[0] = divrem_1(q, a, an, d[0]);
+        const Limb rem = divrem_1(q, a, an, d[0]);
+        if (r) r[0] = rem;
         return;
     }
     size_t aw = words(an), dw = words(dn), qw = aw - dw + 1;
-    WordBuf buf(aw + dw + qw + dw);
+    WordBuf buf(aw + dw + qw + (r ? dw : 0));
     Word* wa = buf.p;
     Word* wd = wa + aw;
     Word* wq = wd + dw;
     Word* wr = wq + qw;
     load(wa, a, an);
     load(wd, d, dn);
-    w64::divrem(wq, wr, wa, aw, wd, dw);
+    if (r) w64::divrem(wq, wr, wa, aw, wd, dw);
+    else w64::div_q(wq, wa, aw, wd, dw);
     copyBytes(q, wq, (an - dn + 1) * sizeof(Limb));
-    copyBytes(r, wr, dn * sizeof(Limb));
+    if (r) copyBytes(r, wr, dn * sizeof(Limb));
 }
+} // namespace
 
-void div_q(Limb* q, const Limb* a, size_t an, const Limb* d, size_t dn) {
-    if (dn == 1) {
-        divrem_1(q, a, an, d[0]);
-        return;
-    }
-    size_t aw = words(an), dw = words(dn), qw = aw - dw + 1;
-    WordBuf buf(aw + dw + qw);
-    Word* wa = buf.p;
-    Word* wd = wa + aw;
-    Word* wq = wd + dw;
-    load(wa, a, an);
-    load(wd, d, dn);
-    w64::div_q(wq, wa, aw, wd, dw);
-    copyBytes(q, wq, (an - dn + 1) * sizeof(Limb));
-}
+void divrem(Limb* q, Limb* r, const Limb* a, size_t an, const Limb* d, size_t dn) { divideLimbs(q, r, a, an, d, dn); }
+
+void div_q(Limb* q, const Limb* a, size_t an, const Limb* d, size_t dn) { divideLimbs(q, nullptr, a, an, d, dn); }
 
 } // namespace kv::limbs

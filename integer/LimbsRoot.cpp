@@ -181,12 +181,6 @@ Vec oddSwing(std::uint32_t n, const List<std::uint32_t>& primes) {
     return productOf(f);
 }
 
-// Odd part of n! by the prime-swing recursion, oddfact(n) = oddfact(n/2)^2
-// swing(n): squares and products of about n bits replace the product of all
-// factors. Each product with a swing is long by short, so k levels go
-// together: oddfact(n) = oddfact(n / 2^k)^(2^k) times the product of
-// swing(n / 2^i)^(2^i) for i < k, about k n bits, which takes one long
-// product where k levels would take one each.
 // Odd part of n! for small n: the odd parts of 3..n packed into words and
 // taken into one running product in place. There the prime swing's sieve,
 // divisions and temporaries cost more than the products they save.
@@ -212,6 +206,12 @@ Vec oddFactorialByProduct(std::uint32_t n) {
     return r;
 }
 
+// Odd part of n! by the prime-swing recursion, oddfact(n) = oddfact(n/2)^2
+// swing(n): squares and products of about n bits replace the product of all
+// factors. Each product with a swing is long by short, so k levels go
+// together: oddfact(n) = oddfact(n / 2^k)^(2^k) times the product of
+// swing(n / 2^i)^(2^i) for i < k, about k n bits, which takes one long
+// product where k levels would take one each.
 Vec oddFactorial(std::uint32_t n, const List<std::uint32_t>& primes) {
     if (n < w64::kOddFactorialProduct) return oddFactorialByProduct(n);
     unsigned k = 1;
@@ -354,6 +354,7 @@ size_t factorialSizeBound(std::uint32_t x) {
 
 size_t factorial(Limb* r, std::uint32_t x) {
     const std::uint64_t twos = x - std::uint64_t(__builtin_popcount(x));  // factors of two in x!
+    // no sieve where the swing is not used
     Vec odd = x < w64::kOddFactorialProduct ? oddFactorialByProduct(x) : oddFactorial(x, oddPrimesUpTo(x));
     size_t wshift = twos / 64, bshift = twos % 64;
     Vec out(odd.size() + wshift + 1, 0);
