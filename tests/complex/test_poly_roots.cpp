@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <unistd.h>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -98,7 +99,9 @@ TEST(PolyRoots, RandomPolynomialsAgreeWithMpmath) {
         for (auto it = cf.rbegin(); it != cf.rend(); ++it) in << it->re().str(30) << ' ' << it->im().str(30) << ' ';
         in << '\n';
     }
-    const std::string inPath = testing::TempDir() + "polys.txt";
+    // Named per process, as other test processes may run beside this one.
+    const std::string tag = std::to_string(getpid());
+    const std::string inPath = testing::TempDir() + "polys_" + tag + ".txt";
     std::ofstream(inPath) << in.str();
     const std::string script =
         "import sys\nfrom mpmath import mp, mpf, mpc, polyroots\nmp.dps = 40\n"
@@ -107,14 +110,17 @@ TEST(PolyRoots, RandomPolynomialsAgreeWithMpmath) {
         "    c = [mpc(mpf(v[i]), mpf(v[i+1])) for i in range(0, len(v), 2)]\n"
         "    print(' '.join(mp.nstr(x.real, 25) + ' ' + mp.nstr(x.imag, 25) for x in "
         "polyroots(c, maxsteps=400, extraprec=200)))\n";
-    const std::string scriptPath = testing::TempDir() + "roots.py";
+    const std::string scriptPath = testing::TempDir() + "roots_" + tag + ".py";
     std::ofstream(scriptPath) << script;
     FILE* py = popen(("/usr/bin/python3 " + scriptPath + " " + inPath).c_str(), "r");
     ASSERT_TRUE(py);
     std::string out;
     char buf[4096];
     while (std::fgets(buf, sizeof buf, py)) out += buf;
-    ASSERT_EQ(pclose(py), 0) << "mpmath failed";
+    const int status = pclose(py);
+    std::remove(inPath.c_str());
+    std::remove(scriptPath.c_str());
+    ASSERT_EQ(status, 0) << "mpmath failed";
     std::istringstream lines(out);
 
     for (const auto& cf : polys) {

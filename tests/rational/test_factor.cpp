@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <unistd.h>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -20,8 +21,9 @@ using kv::Poly;
 namespace {
 
 // Runs a GP script and returns its output lines; a missing gp fails the test.
+// The script file is named per process: ctest runs this file's tests side by side.
 std::vector<std::string> gp(const std::string& script) {
-    const std::string file = testing::TempDir() + "kv_factor_oracle.gp";
+    const std::string file = testing::TempDir() + "kv_factor_oracle_" + std::to_string(getpid()) + ".gp";
     std::ofstream(file) << script << "\nquit\n";
     std::vector<std::string> lines;
     FILE* p = popen(("gp -q -f " + file + " 2>&1").c_str(), "r");
@@ -36,6 +38,7 @@ std::vector<std::string> gp(const std::string& script) {
         lines.push_back(l);
     }
     EXPECT_EQ(pclose(p), 0) << "gp failed";
+    std::remove(file.c_str());
     return lines;
 }
 
