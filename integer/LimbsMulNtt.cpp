@@ -9,8 +9,8 @@
 // 7, 6 and 8), whichever costs least.
 //
 // Memory: the K residue vectors and one for the second operand (two when two
-// threads take whole primes, up to kWholePrimesLength points) are the only
-// large buffers, taken per call and returned. Roots for half-lengths up to
+// threads take whole primes) are the only large buffers, taken per call and
+// returned. Roots for half-lengths up to
 // kTableHalf sit in a table built once per prime in use (512 KiB each at most); the
 // levels above it make their roots block by block as they go.
 #include "integer/Limbs.h"
@@ -97,7 +97,6 @@ inline Word shoup(Word x, const Word* w, Word p) {
 }
 
 constexpr size_t kTableHalf = size_t(1) << 14;
-constexpr size_t kWholePrimesLength = size_t(1) << 16;
 constexpr size_t kLeaf = 1024;
 
 // Roots of the lower levels as (w, floor(w 2^64 / p)) pairs for Shoup's
@@ -583,11 +582,12 @@ void product(Sink r, const Source& a, const Source& b, size_t P, bool wrap) {
     const Word* table[kPrimes];
     rootTables(table, K, P / 2);
     const bool threads = P >= kNttThreadThreshold;
-    // Up to kWholePrimesLength points the two threads take whole primes,
-    // which costs one hand-off and, for two operands, a second buffer for
-    // the second one. Longer transforms (the larger buffers) split every
-    // prime's passes in halves instead, as does the odd prime out.
-    const bool whole = threads && P <= kWholePrimesLength;
+    // The two threads take whole primes from a shared count: one hand-off,
+    // no wait between passes, and a thread that starts late takes fewer
+    // (splitting each pass in halves instead cost 1.1-1.4 times the CPU of
+    // one thread from 2^17 points). For two operands each thread needs its
+    // own buffer for the second one. The odd prime out splits its passes.
+    const bool whole = threads;
     const size_t bufWords = (K + (square ? 0 : whole ? 2 : 1)) * P;
     std::unique_ptr<Word[], void (*)(void*)> buf(static_cast<Word*>(kv::AllocateOrThrow(bufWords * sizeof(Word))),
                                                  std::free);
