@@ -64,32 +64,31 @@ Workspace::~Workspace() {
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
-// One carry chain through adc/sbb, four words per pass; lea, mov and jrcxz
-// keep the carry flag between passes.
+// One carry chain through adc/sbb, four words per pass; lea, mov, jrcxz and
+// dec (which leaves CF alone) keep the carry flag between passes.
 #define KV_CARRY_LOOP(OP)                                                              \
     Word c;                                                                            \
     size_t blocks = n / 4, tail = n % 4;                                               \
     __asm__ volatile(                                                                  \
         "clc\n\t"                                                                      \
         "jrcxz 3f\n\t"                                                                 \
+        ".p2align 5\n\t"                                                               \
         "1:\n\t"                                                                       \
         "mov (%[a]), %%r8\n\t" OP " (%[b]), %%r8\n\t" "mov %%r8, (%[r])\n\t"            \
         "mov 8(%[a]), %%r8\n\t" OP " 8(%[b]), %%r8\n\t" "mov %%r8, 8(%[r])\n\t"         \
         "mov 16(%[a]), %%r8\n\t" OP " 16(%[b]), %%r8\n\t" "mov %%r8, 16(%[r])\n\t"      \
         "mov 24(%[a]), %%r8\n\t" OP " 24(%[b]), %%r8\n\t" "mov %%r8, 24(%[r])\n\t"      \
         "lea 32(%[a]), %[a]\n\t" "lea 32(%[b]), %[b]\n\t" "lea 32(%[r]), %[r]\n\t"   \
-        "lea -1(%%rcx), %%rcx\n\t"                                                      \
-        "jrcxz 3f\n\t"                                                                 \
-        "jmp 1b\n\t"                                                                   \
+        "dec %%rcx\n\t"                                                                \
+        "jnz 1b\n\t"                                                                   \
         "3:\n\t"                                                                       \
         "mov %[t], %%rcx\n\t"                                                           \
         "jrcxz 5f\n\t"                                                                 \
         "4:\n\t"                                                                       \
         "mov (%[a]), %%r8\n\t" OP " (%[b]), %%r8\n\t" "mov %%r8, (%[r])\n\t"            \
         "lea 8(%[a]), %[a]\n\t" "lea 8(%[b]), %[b]\n\t" "lea 8(%[r]), %[r]\n\t"      \
-        "lea -1(%%rcx), %%rcx\n\t"                                                      \
-        "jrcxz 5f\n\t"                                                                 \
-        "jmp 4b\n\t"                                                                   \
+        "dec %%rcx\n\t"                                                                \
+        "jnz 4b\n\t"                                                                   \
         "5:\n\t"                                                                       \
         "mov $0, %%r8d\n\t"                                                             \
         "adc $0, %%r8\n\t"                                                              \
@@ -186,6 +185,7 @@ static const bool kAdx = [] {
     __asm__ volatile(                                                              \
         "xor %%r10d, %%r10d\n\t"                                                   \
         "jrcxz 3f\n\t"                                                             \
+        ".p2align 5\n\t"                                                           \
         "1:\n\t"                                                                   \
         "mulx (%[a]), %%r8, %%r9\n\t"                                              \
         "adcx %%r10, %%r8\n\t" ADD("", "%%r8") "mov %%r8, (%[r])\n\t"              \
@@ -240,7 +240,8 @@ __attribute__((target("bmi2,adx"))) static Word submulAdx(Word* r, const Word* a
         "mov $0x7fffffffffffffff, %%r10\n\t"
         "add $1, %%r10\n\t"
         "mov $0, %%r10d\n\t"
-        "jrcxz 3f\n\t"
+        "jmp 2f\n\t"  // the test at the bottom: jrcxz reaches 127 bytes only
+        ".p2align 5\n\t"
         "1:\n\t"
         "mulx (%[a]), %%r8, %%r9\n\t"
         "adcx %%r10, %%r8\n\t"
@@ -265,8 +266,9 @@ __attribute__((target("bmi2,adx"))) static Word submulAdx(Word* r, const Word* a
         "mov %%r11, %%r10\n\t"
         "lea 32(%[a]), %[a]\n\t"
         "lea 32(%[r]), %[r]\n\t"
-        "lea -1(%%rcx), %%rcx\n\t"
+        "2:\n\t"
         "jrcxz 3f\n\t"
+        "lea -1(%%rcx), %%rcx\n\t"
         "jmp 1b\n\t"
         "3:\n\t"
         "mov %[t], %%rcx\n\t"
@@ -304,6 +306,7 @@ __attribute__((target("bmi2,adx"))) static Word submulAdx(Word* r, const Word* a
 // Both loops below share the pass (labels 10-17, 5) and the step to the next
 // row with the table (7) after it.
 #define KV_ROWS_PASS                                                               \
+        ".p2align 6\n\t"                                                           \
         "10:\n\t"                                                                  \
         "mulx (%[a]), %%r8, %%r9\n\t"                                              \
         "adcx %%r11, %%r8\n\t"                                                     \
@@ -580,6 +583,7 @@ void mul_basecase(Word* r, const Word* a, size_t an, const Word* b, size_t bn) {
 __attribute__((target("bmi2,adx"))) static void sqrDiagonalAdx(Word* r, const Word* a, size_t n) {
     __asm__ volatile(
         "xor %%r8d, %%r8d\n\t"
+        ".p2align 5\n\t"
         "1:\n\t"
         "mov (%[a]), %%rdx\n\t"
         "mulx %%rdx, %%r8, %%r9\n\t"
@@ -719,6 +723,7 @@ __attribute__((target("bmi2"))) static void divexactDbmBmi2(Word* r, const Word*
     Word h;
     __asm__ volatile(
         "xor %k[h], %k[h]\n\t"
+        ".p2align 5\n\t"
         "1:\n\t"
         "mulx (%[a]), %%r8, %%r9\n\t"
         "sub %%r8, %[h]\n\t"

@@ -7,12 +7,12 @@
 
 namespace kv::limbs::w64 {
 
-inline constexpr std::size_t kKaratsubaThreshold = 36;    // basecase below
+inline constexpr std::size_t kKaratsubaThreshold = 28;    // basecase below
 inline constexpr std::size_t kSqrTriangleWords = 3;       // a square as a plain product below
 inline constexpr std::size_t kSqrKaratsubaThreshold = 72;
 inline constexpr std::size_t kToom3Threshold = 150;        // Karatsuba below
 inline constexpr std::size_t kSqrToom3Threshold = 200;
-inline constexpr std::size_t kToom4Threshold = 500;         // Toom-3 below
+inline constexpr std::size_t kToom4Threshold = 300;         // Toom-3 below
 inline constexpr std::size_t kSqrToom4Threshold = 400;
 inline constexpr std::size_t kNttThreshold = 4500;         // Toom-4 below
 inline constexpr std::size_t kSqrNttThreshold = 6000;
