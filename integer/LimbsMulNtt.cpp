@@ -10,7 +10,7 @@
 //
 // Memory: the K residue vectors and one for the second operand (two when two
 // threads take whole primes) are the only large buffers, taken per call and
-// returned. Roots for half-lengths up to
+// returned; the last one up to 4 MiB is kept for the next call. Roots for half-lengths up to
 // kTableHalf sit in a table built once per prime in use (512 KiB each at most); the
 // levels above it make their roots block by block as they go.
 #include "integer/Limbs.h"
@@ -24,6 +24,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 namespace kv::limbs::w64 {
 
@@ -97,7 +98,54 @@ inline Word shoup(Word x, const Word* w, Word p) {
 }
 
 constexpr size_t kTableHalf = size_t(1) << 14;
+constexpr size_t kJoinSplitLimbs = size_t(1) << 16;
 constexpr size_t kLeaf = 1024;
+constexpr size_t kKeptBufferWords = size_t(1) << 19;  // 4 MiB
+
+// The residue buffer, one of which (up to kKeptBufferWords) is kept between
+// calls: products in a row (a factorial, Newton steps) otherwise fault in
+// fresh pages each time, 8% of a 10^5-digit factorial. Any thread may hold
+// one; a lock guards the kept one.
+class ResidueBuffer {
+public:
+    explicit ResidueBuffer(size_t words) : words_(words) {
+        {
+            std::lock_guard<std::mutex> lk(slot().lock);
+            if (slot().p && slot().words >= words) {
+                p_ = std::exchange(slot().p, nullptr);
+                words_ = slot().words;
+            }
+        }
+        if (!p_) p_ = static_cast<Word*>(kv::AllocateOrThrow(words * sizeof(Word)));
+    }
+    ~ResidueBuffer() {
+        if (words_ <= kKeptBufferWords) {
+            std::lock_guard<std::mutex> lk(slot().lock);
+            if (!slot().p || slot().words < words_) {
+                std::swap(slot().p, p_);
+                std::swap(slot().words, words_);
+            }
+        }
+        std::free(p_);
+    }
+    ResidueBuffer(const ResidueBuffer&) = delete;
+    ResidueBuffer& operator=(const ResidueBuffer&) = delete;
+    Word* get() const { return p_; }
+
+private:
+    struct Slot {
+        std::mutex lock;
+        Word* p = nullptr;
+        size_t words = 0;
+        ~Slot() { std::free(p); }
+    };
+    static Slot& slot() {
+        static Slot s;
+        return s;
+    }
+    Word* p_ = nullptr;
+    size_t words_;
+};
 
 // Roots of the lower levels as (w, floor(w 2^64 / p)) pairs for Shoup's
 // product (one high and two low multiplications, a residue below 2p). Entry
@@ -589,8 +637,7 @@ void product(Sink r, const Source& a, const Source& b, size_t P, bool wrap) {
     // own buffer for the second one. The odd prime out splits its passes.
     const bool whole = threads;
     const size_t bufWords = (K + (square ? 0 : whole ? 2 : 1)) * P;
-    std::unique_ptr<Word[], void (*)(void*)> buf(static_cast<Word*>(kv::AllocateOrThrow(bufWords * sizeof(Word))),
-                                                 std::free);
+    ResidueBuffer buf(bufWords);
     Word* res[kPrimes];
     for (int j = 0; j < K; ++j) res[j] = buf.get() + j * P;
     Word* tmp[2] = {};
@@ -659,10 +706,20 @@ void product(Sink r, const Source& a, const Source& b, size_t P, bool wrap) {
     };
     const size_t C = (r.limbs + L - 1) / L, mid = C / 2;
     Word carry[2][kPrimes + 1];
-    two.run([&](int s) {
+    // Halves of the join on two threads paid only for short results: from
+    // about 2^16 result limbs one thread joining both was quicker, in wall
+    // time as well as in CPU time (24,000-word operands: 4.0 against 4.9 ms
+    // wall, 6.5 against 9.3 ms CPU).
+    auto halves = [&](int s) {
         if (s) join(mid, C, carry[1]);
         else join(0, mid, carry[0]);
-    });
+    };
+    if (r.limbs <= kJoinSplitLimbs) {
+        two.run(halves);
+    } else {
+        halves(0);
+        halves(1);
+    }
     // what crosses the middle, and with wrap what passes the top
     r.addAt(mid * L, carry[0], K + 1, wrap);
     if (wrap) r.addAt(0, carry[1], K + 1, true);
