@@ -2,6 +2,7 @@
 // quotients. Every result is the exact integer one: iterations end with
 // comparisons against the operand, never with a tolerance.
 #include "integer/Limbs.h"
+#include "integer/WorkerThread.h"
 #include "integer/Thresholds.h"
 
 #include <cmath>
@@ -353,6 +354,7 @@ size_t factorialSizeBound(std::uint32_t x) {
 }
 
 size_t factorial(Limb* r, std::uint32_t x) {
+    OneThread one;
     const std::uint64_t twos = x - std::uint64_t(__builtin_popcount(x));  // factors of two in x!
     // no sieve where the swing is not used
     Vec odd = x < w64::kOddFactorialProduct ? oddFactorialByProduct(x) : oddFactorial(x, oddPrimesUpTo(x));

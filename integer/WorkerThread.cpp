@@ -1,7 +1,7 @@
 // The worker lives as long as the library: it parks on a condition variable
 // between operations and is stopped and joined by a static destructor, which
 // runs at exit and when a host unloads the library, so no thread is left
-// running code that is about to be unmapped. It uses no thread_local state
+// running code that is about to be unmapped. The worker touches no thread_local state
 // and takes no lock of the loader's, so that join cannot deadlock while the
 // loader runs the destructor under its own lock.
 #include "integer/WorkerThread.h"
@@ -163,8 +163,14 @@ struct Shutdown {
 
 } // namespace
 
+// Per calling thread; a plain counter, so nothing for the loader to run at exit.
+static thread_local unsigned tOneThread = 0;
+
+OneThread::OneThread() { ++tOneThread; }
+OneThread::~OneThread() { --tOneThread; }
+
 TwoThreads::TwoThreads(bool wanted) {
-    if (!wanted) return;
+    if (!wanted || tOneThread) return;
     int expected = kFree;
     if (!gClaim.compare_exchange_strong(expected, kClaimed, std::memory_order_acquire)) return;
     if (!gWorker) gWorker = startWorker();

@@ -47,4 +47,16 @@ private:
     bool claimed_ = false;
 };
 
+// Held for the length of an operation whose products come many and
+// medium-sized, one after another (the factorial): TwoThreads claims nothing
+// on this thread meanwhile. There the hand-offs saved 10-20% of the wall
+// time and cost 12-45% more CPU time than one thread (10^5! and 10^6!).
+class OneThread {
+public:
+    OneThread();
+    ~OneThread();
+    OneThread(const OneThread&) = delete;
+    OneThread& operator=(const OneThread&) = delete;
+};
+
 } // namespace kv::limbs

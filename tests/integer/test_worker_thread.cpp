@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <random>
 #include <stdexcept>
 #include <thread>
@@ -71,6 +72,29 @@ TEST(WorkerThread, HalvesRunOnceEachAndErrorsComeBack) {
         two.run([&](int) { ++after; });
         EXPECT_EQ(after.load(), 2);
     }
+}
+
+// Under OneThread both halves run on the caller, however long the wait for
+// the worker would be; once it ends, the worker takes halves again.
+TEST(WorkerThread, OneThreadKeepsBothHalvesOnTheCaller) {
+    auto workerTook = [] {
+        kv::limbs::TwoThreads two(true);
+        const auto me = std::this_thread::get_id();
+        std::atomic<bool> elsewhere{false};
+        for (int round = 0; round < 20 && !elsewhere; ++round)
+            two.run([&](int s) {
+                // a caller's half slow enough for any worker to start its own
+                if (s == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                if (std::this_thread::get_id() != me) elsewhere = true;
+            });
+        return elsewhere.load();
+    };
+    {
+        kv::limbs::OneThread one;
+        EXPECT_FALSE(workerTook());
+        EXPECT_TRUE(productMatches(kWords, kWords - 3, 7));
+    }
+    EXPECT_TRUE(workerTook());
 }
 
 TEST(WorkerThread, ForkedChildMultipliesWithoutTheParentsThread) {
