@@ -26,6 +26,7 @@
 #include "integer/MulDiv.h"
 #include "integer/Scratch.h"
 #include "integer/Thresholds.h"
+#include "integer/WorkerThread.h"
 
 namespace kv {
 namespace {
@@ -637,6 +638,10 @@ bool HalfGcdWorthIt(std::size_t uLimbs, std::size_t vLimbs) {
 }
 
 void HalfGcdReduce(BigInteger& u, BigInteger& v, BigInteger* su, BigInteger* sv) {
+    // Its products come many and of every size: with the second thread the
+    // GCD of 10^6 digits took 1.15 times the wall time of one thread, and of
+    // 10^7 digits 0.91 times the wall but 1.12 times the CPU time.
+    limbs::OneThread one;
     while (!isZero(u) && !isZero(v) && HalfGcdWorthIt(Magnitude(u), Magnitude(v))) {
         const std::int64_t n = std::max(bits(u), bits(v));
         const std::int64_t s = n / 2 + 1;
