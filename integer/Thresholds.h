@@ -9,7 +9,7 @@ namespace kv::limbs::w64 {
 
 inline constexpr std::size_t kKaratsubaThreshold = 28;    // basecase below
 inline constexpr std::size_t kSqrTriangleWords = 3;       // a square as a plain product below
-inline constexpr std::size_t kSqrKaratsubaThreshold = 72;
+inline constexpr std::size_t kSqrKaratsubaThreshold = 48;
 inline constexpr std::size_t kToom3Threshold = 150;        // Karatsuba below
 inline constexpr std::size_t kSqrToom3Threshold = 200;
 inline constexpr std::size_t kToom4Threshold = 300;         // Toom-3 below
