@@ -1,6 +1,7 @@
 // Crossover sizes of the fast integer kernels, in 64-bit words: where each
 // method overtook its neighbour in timings on the development machine (2-core
-// x86-64 with mulx/adx). Process CPU time was used, the machine being shared.
+// x86-64 with mulx/adx; the product and square crossovers last measured on an
+// AMD EPYC of family 26). Process CPU time was used, the machine being shared.
 #pragma once
 #include <cstddef>
 #include <cstdint>
