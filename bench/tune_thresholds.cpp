@@ -189,7 +189,7 @@ int main() {
         "// Crossover sizes of the fast integer kernels, in 64-bit words, as measured\n"
         "// by bench/tune_thresholds on the machine that built this header (process CPU\n"
         "// time, median ratios of paired rounds). The square's basecase, the\n"
-        "// second-thread length and the factorial's crossover are set by hand.\n"
+        "// second-thread lengths and the factorial's crossover are set by hand.\n"
         "#pragma once\n"
         "#include <cstddef>\n"
         "#include <cstdint>\n\n"
@@ -210,6 +210,12 @@ int main() {
                 "// wall time with the second core free, where every length in use gains.\n"
                 "inline constexpr std::size_t kNttThreadThreshold = 1u << %d;\n",
                 std::countr_zero(w64::kNttThreadThreshold));
+    std::printf("// Result limbs up to which the transform's join is split between the two\n"
+                "// threads: above, one thread joining both was quicker in wall time as well as\n"
+                "// in CPU time (24,000-word operands: 4.0 against 4.9 ms wall, 6.5 against\n"
+                "// 9.3 ms CPU).\n"
+                "inline constexpr std::size_t kJoinSplitLimbs = std::size_t(1) << %d;\n",
+                std::countr_zero(w64::kJoinSplitLimbs));
     line("kDivDcThreshold", divDc, "schoolbook division below");
     line("kDivNewtonThreshold", divNewton, "divide-and-conquer below");
     line("kDivQCutWords", w64::kDivQCutWords, "quotient alone from cut operands from here");

@@ -98,7 +98,6 @@ inline Word shoup(Word x, const Word* w, Word p) {
 }
 
 constexpr size_t kTableHalf = size_t(1) << 14;
-constexpr size_t kJoinSplitLimbs = size_t(1) << 16;
 constexpr size_t kLeaf = 1024;
 constexpr size_t kKeptBufferWords = size_t(1) << 19;  // 4 MiB
 
@@ -706,10 +705,7 @@ void product(Sink r, const Source& a, const Source& b, size_t P, bool wrap) {
     };
     const size_t C = (r.limbs + L - 1) / L, mid = C / 2;
     Word carry[2][kPrimes + 1];
-    // Halves of the join on two threads paid only for short results: from
-    // about 2^16 result limbs one thread joining both was quicker, in wall
-    // time as well as in CPU time (24,000-word operands: 4.0 against 4.9 ms
-    // wall, 6.5 against 9.3 ms CPU).
+    // Halves of the join on two threads pay only for short results.
     auto halves = [&](int s) {
         if (s) join(mid, C, carry[1]);
         else join(0, mid, carry[0]);
