@@ -210,12 +210,7 @@ int main() {
                 "// wall time with the second core free, where every length in use gains.\n"
                 "inline constexpr std::size_t kNttThreadThreshold = 1u << %d;\n",
                 std::countr_zero(w64::kNttThreadThreshold));
-    std::printf("// Result limbs up to which the transform's join is split between the two\n"
-                "// threads: above, one thread joining both was quicker in wall time as well as\n"
-                "// in CPU time (24,000-word operands: 4.0 against 4.9 ms wall, 6.5 against\n"
-                "// 9.3 ms CPU).\n"
-                "inline constexpr std::size_t kJoinSplitLimbs = std::size_t(1) << %d;\n",
-                std::countr_zero(w64::kJoinSplitLimbs));
+    line("kJoinSplitLimbs", w64::kJoinSplitLimbs, "result limbs up to which the join is split between threads");
     line("kDivDcThreshold", divDc, "schoolbook division below");
     line("kDivNewtonThreshold", divNewton, "divide-and-conquer below");
     line("kDivQCutWords", w64::kDivQCutWords, "quotient alone from cut operands from here");

@@ -10,8 +10,8 @@
 //
 // Memory: the K residue vectors and one for the second operand (two when two
 // threads take whole primes) are the only large buffers, taken per call and
-// returned; the last one up to 4 MiB is kept for the next call. Roots for half-lengths up to
-// kTableHalf sit in a table built once per prime in use (512 KiB each at most); the
+// returned; the last one up to kKeptBufferWords is kept for the next call.
+// Roots for half-lengths up to kTableHalf sit in a table built once per prime in use (512 KiB each at most); the
 // levels above it make their roots block by block as they go.
 #include "integer/Limbs.h"
 #include "integer/Thresholds.h"
@@ -705,7 +705,10 @@ void product(Sink r, const Source& a, const Source& b, size_t P, bool wrap) {
     };
     const size_t C = (r.limbs + L - 1) / L, mid = C / 2;
     Word carry[2][kPrimes + 1];
-    // Halves of the join on two threads pay only for short results.
+    // Halves of the join on two threads pay only for short results: above
+    // kJoinSplitLimbs one thread joining both was quicker in wall time as
+    // well as in CPU time (24,000-word operands: 4.0 against 4.9 ms wall,
+    // 6.5 against 9.3 ms CPU).
     auto halves = [&](int s) {
         if (s) join(mid, C, carry[1]);
         else join(0, mid, carry[0]);

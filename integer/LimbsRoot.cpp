@@ -2,8 +2,8 @@
 // quotients. Every result is the exact integer one: iterations end with
 // comparisons against the operand, never with a tolerance.
 #include "integer/Limbs.h"
-#include "integer/WorkerThread.h"
 #include "integer/Thresholds.h"
+#include "integer/WorkerThread.h"
 
 #include <cmath>
 #include <cstring>
@@ -354,6 +354,8 @@ size_t factorialSizeBound(std::uint32_t x) {
 }
 
 size_t factorial(Limb* r, std::uint32_t x) {
+    // The second thread saved 10-20% of the wall time of 10^5! and 10^6! and
+    // cost 12-45% more CPU time.
     OneThread one;
     const std::uint64_t twos = x - std::uint64_t(__builtin_popcount(x));  // factors of two in x!
     // no sieve where the swing is not used

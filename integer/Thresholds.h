@@ -20,11 +20,7 @@ inline constexpr std::size_t kSqrNttThreshold = 6000;
 // Transform length from which a second thread takes half the work: chosen by
 // wall time with the second core free, where every length in use gains.
 inline constexpr std::size_t kNttThreadThreshold = 1u << 12;
-// Result limbs up to which the transform's join is split between the two
-// threads: above, one thread joining both was quicker in wall time as well as
-// in CPU time (24,000-word operands: 4.0 against 4.9 ms wall, 6.5 against
-// 9.3 ms CPU).
-inline constexpr std::size_t kJoinSplitLimbs = std::size_t(1) << 16;
+inline constexpr std::size_t kJoinSplitLimbs = 65536;  // result limbs up to which the join is split between threads
 inline constexpr std::size_t kDivDcThreshold = 48;          // schoolbook division below
 inline constexpr std::size_t kDivNewtonThreshold = 2500;     // divide-and-conquer below
 inline constexpr std::size_t kDivQCutWords = 32;          // quotient alone from cut operands from here

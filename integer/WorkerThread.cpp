@@ -1,9 +1,9 @@
 // The worker lives as long as the library: it parks on a condition variable
 // between operations and is stopped and joined by a static destructor, which
 // runs at exit and when a host unloads the library, so no thread is left
-// running code that is about to be unmapped. The worker touches no thread_local state
-// and takes no lock of the loader's, so that join cannot deadlock while the
-// loader runs the destructor under its own lock.
+// running code that is about to be unmapped. The worker touches no
+// thread_local state and takes no lock of the loader's, so that join cannot
+// deadlock while the loader runs the destructor under its own lock.
 #include "integer/WorkerThread.h"
 
 #include <pthread.h>

@@ -48,9 +48,9 @@ private:
 };
 
 // Held for the length of an operation whose products come many and
-// medium-sized, one after another (the factorial): TwoThreads claims nothing
-// on this thread meanwhile. There the hand-offs saved 10-20% of the wall
-// time and cost 12-45% more CPU time than one thread (10^5! and 10^6!).
+// medium-sized, one after another, where the hand-offs cost more CPU time
+// than the wall time they save: TwoThreads claims nothing on this thread
+// meanwhile.
 class OneThread {
 public:
     OneThread();
